@@ -1,0 +1,39 @@
+// Errors raised by the SDK layer.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace trellan_business {
+
+// The platform refused a request (HTTP status >= 400, an "error" member in a
+// JSON answer, or a 2xx answer that could not be read).
+class TrellanRequestError : public std::runtime_error {
+public:
+    TrellanRequestError(int http_status, long long code, std::string message,
+                        std::optional<nlohmann::ordered_json> body);
+
+    long long api_error_code() const { return code_; }
+    const std::string& api_error_message() const { return message_; }
+    // The decoded body, whatever JSON it holds; nullopt when it was not JSON.
+    const std::optional<nlohmann::ordered_json>& body() const { return body_; }
+    int http_status() const { return http_status_; }
+
+private:
+    int http_status_;
+    long long code_;
+    std::string message_;
+    std::optional<nlohmann::ordered_json> body_;
+};
+
+// The platform could not be reached at all (lookup, connect, TLS, timeout, a
+// connection cut mid-answer). what() never holds the token or a full URL.
+class TransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace trellan_business

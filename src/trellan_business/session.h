@@ -1,0 +1,88 @@
+// The one HTTP session of a run (libcurl, one kept-alive connection).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace trellan_business {
+
+using Json = nlohmann::ordered_json;
+// Request parameters in the order the caller built them: a JSON object.
+using Params = nlohmann::ordered_json;
+
+struct SessionSettings {
+    std::string access_token;
+    std::string base_url;      // e.g. https://velquor.zelto.com/v1 (no final '/')
+    long timeout_seconds = 60;
+    std::string user_agent;    // "zelto-ads/<version>"
+};
+
+struct Response {
+    int status = 0;
+    std::string body;
+};
+
+// A file part of a multipart upload, streamed from disk.
+struct FilePart {
+    std::string field;      // "filename" or "source"
+    std::string path;       // local path
+    std::string file_name;  // name sent in the part (base name)
+};
+
+class Session {
+public:
+    explicit Session(SessionSettings settings);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // `segments` are the path segments after the base, each percent-encoded
+    // as one segment. GET and DELETE send `params` in the query, POST as a
+    // form body. Answers are returned whatever their status; transport
+    // failures raise TransportError. GETs are retried on transport errors,
+    // 429 and 5xx; writes never.
+    Response request(const std::string& method, const std::vector<std::string>& segments,
+                     const Params& params = Params::object());
+
+    // POST multipart/form-data with `params` as text parts and one file part.
+    Response upload(const std::vector<std::string>& segments, const Params& params,
+                    const FilePart& file);
+
+    // Parses an answer: returns the JSON, or raises TrellanRequestError for a
+    // refusal (see the wire contract).
+    static Json parse(const Response& response);
+
+    // The session's raw request, as the SDK offers it to insights: the body
+    // of a GET as text; refusals raise TrellanRequestError.
+    struct RawResponse {
+        std::string text;
+        int status;
+        const std::string& body() const { return text; }
+    };
+    RawResponse call(const std::string& method, const std::vector<std::string>& segments,
+                     const Params& params = Params::object());
+
+    const SessionSettings& settings() const { return settings_; }
+
+private:
+    struct Impl;
+    SessionSettings settings_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Wire text of a parameter value: text as is, integers decimal, floats
+// shortest round-trip, booleans true/false, null/list/map compact JSON.
+std::string param_text(const Json& value);
+
+// Percent-encodes one path segment (unreserved characters but '.' stay).
+std::string encode_segment(const std::string& segment);
+
+// The process-wide default session used by objects built from an id alone.
+Session* default_session();
+void set_default_session(Session* session);
+
+}  // namespace trellan_business

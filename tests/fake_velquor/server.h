@@ -1,0 +1,74 @@
+// A loopback HTTP server that speaks the Velquor wire protocol, with an
+// in-memory object store, scripted refusals and faults, and a request log.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fake_velquor {
+
+using Json = nlohmann::ordered_json;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct LoggedRequest {
+    std::string method;
+    std::string path;     // decoded path without the base, e.g. "/act_1/campaigns"
+    std::string raw_path; // as received, still percent-encoded
+    Pairs query;          // in order
+    Pairs form;           // form fields (urlencoded or the text parts of multipart)
+    bool token_ok = false;  // Authorization: Bearer <expected token>
+    std::string user_agent;
+    Json files = Json::array();  // uploads: {"field","name","size","sha256"}
+
+    // The value of a query or form field, or nullopt.
+    std::optional<std::string> param(const std::string& key) const;
+};
+
+// A scripted answer for matching requests.
+struct Fault {
+    std::string method;  // "" matches any
+    std::string path;    // decoded path, exact; "" matches any
+    int nth = 1;         // the n-th matching request (1-based); 0 = every one
+    int times = 1;       // how many consecutive matches from the n-th on
+    int status = 0;      // answer with this status and `body` (when > 0)
+    std::string body;
+    std::string content_type = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool drop = false;   // close the connection without answering
+    int delay_ms = 0;    // wait before answering (or dropping)
+};
+
+class Server {
+public:
+    // `seed`: {"objects": {id: {...}}, "edges": {"<id>/<edge>": [ids]},
+    //          "insights": {...}, "me": "<user id>"}.
+    explicit Server(Json seed = Json::object(), std::string token = "test-token");
+    ~Server();
+
+    void start();  // binds 127.0.0.1 on a free port, serves in a thread
+    void stop();
+    int port() const;
+    std::string base_url() const;  // "http://127.0.0.1:<port>/v1"
+    const std::string& token() const;
+
+    void seed(const Json& seed);
+    void put_object(const std::string& id, Json object);
+    void link(const std::string& parent, const std::string& edge, const std::string& id);
+    std::optional<Json> object(const std::string& id) const;
+    void set_page_size(int size);  // default 25; the `limit` parameter wins when given
+    void add_fault(Fault fault);
+
+    std::vector<LoggedRequest> requests() const;
+    void clear_log();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fake_velquor
