@@ -1,8 +1,859 @@
+// The `pellock` group: list, create, get, update and delete ad sets.
 #include "commands/pellock.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api/client.h"
+#include "commands/shared.h"
+#include "facility/facility.h"
+#include "output.h"
+#include "text_form.h"
+#include "trellan_business/exceptions.h"
+#include "trellan_business/objects.h"
 
 namespace zelto::commands {
 
-// Placeholder until the group's commands land.
-std::shared_ptr<facility::Command> pellock_group() { return facility::group("pellock", ""); }
+namespace {
+
+namespace tb = trellan_business;
+using facility::Argument;
+using facility::Option;
+using Json = nlohmann::ordered_json;
+using Strings = std::vector<std::string>;
+
+// ---------------------------------------------------------------------------
+// Constants
+
+const Strings PELLOCK_FIELDS = {
+    "name",          "id",          "effective_status", "campaign_id",
+    "optimization_goal", "billing_event", "daily_budget", "lifetime_budget",
+    "targeting",     "start_time",  "end_time",
+};
+
+const Strings PELLOCK_COLUMNS = {
+    "name",          "effective_status", "id",           "optimization_goal",
+    "billing_event", "daily_budget",     "lifetime_budget", "start_time",
+};
+
+const Strings OPTIMIZATION_GOALS = {
+    "APP_INSTALLS",      "CONVERSATIONS", "EVENT_RESPONSES",     "IMPRESSIONS",
+    "LANDING_PAGE_VIEWS", "LEAD_GENERATION", "LINK_CLICKS",      "OFFSITE_CONVERSIONS",
+    "PAGE_LIKES",        "POST_ENGAGEMENT", "REACH",             "THRUPLAY",
+    "VALUE",
+};
+
+const Strings BILLING_EVENTS = {
+    "APP_INSTALLS", "CLICKS", "IMPRESSIONS", "LINK_CLICKS", "PAGE_LIKES", "POST_ENGAGEMENT",
+    "THRUPLAY",
+};
+
+const Strings CUSTOM_EVENT_TYPES = {
+    "ADD_PAYMENT_INFO", "ADD_TO_CART",       "ADD_TO_WISHLIST", "COMPLETE_REGISTRATION",
+    "CONTACT",          "CONTENT_VIEW",      "CUSTOMIZE_PRODUCT", "DONATE",
+    "FIND_LOCATION",    "INITIATED_CHECKOUT", "LEAD",           "OTHER",
+    "PURCHASE",         "SCHEDULE",          "SEARCH",          "START_TRIAL",
+    "SUBMIT_APPLICATION", "SUBSCRIBE",
+};
+
+const Strings BID_STRATEGIES = {
+    "COST_CAP", "LOWEST_COST_WITHOUT_CAP", "LOWEST_COST_WITH_BID_CAP",
+    "LOWEST_COST_WITH_MIN_ROAS",
+};
+
+const Strings PACING_TYPES = {"standard", "no_pacing", "day_parting"};
+
+// ---------------------------------------------------------------------------
+// Small text helpers
+
+std::string upper(const std::string& text) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
+}
+
+std::string lower(const std::string& text) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
+}
+
+bool is_blank(UChar32 c) { return u_isUWhiteSpace(c) || (c >= 0x1c && c <= 0x1f); }
+
+// Strips white space (Unicode's, not only ASCII blanks) from both ends.
+std::string trim(const std::string& text) {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
+    int32_t begin = 0;
+    int32_t end = s.length();
+    while (begin < end && is_blank(s.char32At(begin))) begin = s.moveIndex32(begin, 1);
+    while (end > begin) {
+        int32_t prev = s.moveIndex32(end, -1);
+        if (!is_blank(s.char32At(prev))) break;
+        end = prev;
+    }
+    std::string out;
+    s.tempSubStringBetween(begin, end).toUTF8String(out);
+    return out;
+}
+
+// The text a value shows in a message line.
+std::string text_of(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return "None";
+    if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
+    if (value.is_number_integer()) return value.dump();
+    if (value.is_number_float()) return text_form::number_form(value.get<double>());
+    return text_form::nested_text(value);
+}
+
+// A JSON value that counts as "something": a non-empty map, list or text, a
+// non-zero number, true.
+bool truthy(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return false;
+        case Json::value_t::boolean: return value.get<bool>();
+        case Json::value_t::number_integer: return value.get<long long>() != 0;
+        case Json::value_t::number_unsigned: return value.get<unsigned long long>() != 0;
+        case Json::value_t::number_float: return value.get<double>() != 0.0;
+        case Json::value_t::string: return !value.get_ref<const std::string&>().empty();
+        case Json::value_t::array:
+        case Json::value_t::object: return !value.empty();
+        default: return true;
+    }
+}
+
+// Value tests: absent, empty text and 0 count as not given.
+bool given(const std::optional<std::string>& v) { return v && !v->empty(); }
+bool given(const std::optional<long long>& v) { return v && *v != 0; }
+
+[[noreturn]] void fail(const std::string& message) {
+    echo_error(message);
+    throw Exit{2};
+}
+
+bool valid_utf8(const std::string& text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len;
+        unsigned int cp;
+        if (c < 0x80) { ++i; continue; }
+        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// The reader's parse-error text without its "[json.exception.parse_error.N] " tag.
+std::string parse_error_text(const Json::parse_error& error) {
+    std::string what = error.what();
+    if (what.rfind("[json.exception.", 0) == 0) {
+        auto close = what.find("] ");
+        if (close != std::string::npos) what.erase(0, close + 2);
+    }
+    return what;
+}
+
+// Deeper documents than this are refused: writing them back out would
+// recurse without bound.
+constexpr std::size_t MAX_JSON_DEPTH = 512;
+
+bool too_deep(const Json& value) {
+    struct Item {
+        const Json* value;
+        std::size_t depth;
+    };
+    std::vector<Item> stack{{&value, 1}};
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        if (!item.value->is_structured()) continue;
+        if (item.depth > MAX_JSON_DEPTH) return true;
+        for (const auto& child : *item.value) stack.push_back({&child, item.depth + 1});
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The JSON option loader: inline JSON text, or "@" and the path of a file.
+
+Json load_json_arg(const std::string& value, const std::string& flag) {
+    std::string text = value;
+    if (!value.empty() && value[0] == '@') {
+        const std::string path = value.substr(1);
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        fs::file_status status = path.empty() ? fs::file_status(fs::file_type::not_found)
+                                              : fs::status(path, ec);
+        if (status.type() == fs::file_type::not_found) {
+            fail(flag + ": file not found: " + path);
+        }
+        if (ec || status.type() == fs::file_type::directory) {
+            fail(flag + ": cannot read file: " + path);
+        }
+        std::ifstream in(path, std::ios::in | std::ios::binary);
+        if (!in) fail(flag + ": cannot read file: " + path);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad() || !valid_utf8(text)) fail(flag + ": cannot read file: " + path);
+    }
+    Json parsed;
+    try {
+        parsed = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        fail(flag + ": invalid JSON (" + parse_error_text(e) + ").");
+    }
+    if (too_deep(parsed)) {
+        fail(flag + ": invalid JSON (nested more than " + std::to_string(MAX_JSON_DEPTH) +
+             " levels deep).");
+    }
+    return parsed;
+}
+
+// ---------------------------------------------------------------------------
+// Values of each command
+
+struct ListValues {
+    std::optional<std::string> campaign_id;
+    long long limit = 10;
+    std::optional<std::string> fields;
+};
+
+struct CreateValues {
+    std::string campaign_id;
+    std::string name;
+    std::string optimization_goal;
+    std::string billing_event;
+    std::optional<long long> daily_budget;
+    std::optional<long long> lifetime_budget;
+    std::optional<long long> bid_amount;
+    std::optional<std::string> bid_strategy;
+    std::optional<std::string> pacing_type;
+    std::optional<std::string> start_time;
+    std::optional<std::string> end_time;
+    std::string status;
+    std::optional<bool> dynamic_creative;
+    std::optional<std::string> targeting_countries;
+    std::optional<bool> optivo_audience;
+    std::optional<std::string> pixel_id;
+    std::optional<std::string> custom_event_type;
+    std::optional<std::string> destination_type;
+    std::optional<std::string> attribution_spec;
+    std::optional<std::string> dsa_beneficiary;
+    std::optional<std::string> dsa_payor;
+    bool incremental_attribution = false;
+    std::optional<std::string> targeting_json;
+    std::optional<std::string> promoted_object_json;
+    std::optional<std::string> fields;
+};
+
+struct GetValues {
+    std::string pellock_id;
+    std::optional<std::string> fields;
+};
+
+struct UpdateValues {
+    std::string pellock_id;
+    std::optional<std::string> name;
+    std::optional<std::string> status;
+    std::optional<long long> daily_budget;
+    std::optional<long long> lifetime_budget;
+    std::optional<long long> bid_amount;
+    std::optional<std::string> end_time;
+};
+
+struct DeleteValues {
+    std::string pellock_id;
+    bool force = false;
+};
+
+// ---------------------------------------------------------------------------
+// Bodies
+
+void list(Context& ctx, const ListValues& v) {
+    const auto override_fields = parse_fields(v.fields);
+    const Strings& fields = override_fields ? *override_fields : PELLOCK_FIELDS;
+    const tb::Params params = {{"limit", v.limit}};
+    std::vector<Record> data;
+    try {
+        api::get_api();
+        auto collect = [&](tb::Cursor cursor) {
+            for (const auto& object : cursor) data.push_back(object.export_all_data());
+        };
+        if (given(v.campaign_id)) {
+            collect(tb::Campaign(*v.campaign_id).get_ad_sets(fields, params));
+        } else {
+            const std::string account_id = require_ad_account(ctx);
+            collect(api::get_ad_account(account_id).get_ad_sets(fields, params));
+        }
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    render(data, ctx.output_format(), override_fields ? *override_fields : PELLOCK_COLUMNS);
+}
+
+// The targeting map of a create: the --targeting document, or one built from
+// --targeting-countries, with the audience-automation member filled in.
+Json build_targeting(const CreateValues& v) {
+    Json targeting = Json::object();
+    if (given(v.targeting_json)) {
+        targeting = load_json_arg(*v.targeting_json, "--targeting");
+    } else if (given(v.targeting_countries)) {
+        Json countries = Json::array();
+        const std::string& text = *v.targeting_countries;
+        std::size_t start = 0;
+        while (true) {
+            std::size_t comma = text.find(',', start);
+            countries.push_back(upper(trim(text.substr(start, comma - start))));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        targeting["geo_locations"] = Json{{"countries", countries}};
+    }
+
+    if (truthy(targeting) || v.optivo_audience.has_value()) {
+        if (!targeting.is_object()) {
+            fail("--targeting: a JSON object is expected.");
+        }
+        if (!targeting.contains("targeting_automation")) {
+            targeting["targeting_automation"] = Json::object();
+        }
+        Json& automation = targeting["targeting_automation"];
+        if (!automation.is_object()) {
+            fail("--targeting: a JSON object is expected for \"targeting_automation\".");
+        }
+        if (!automation.contains("optivo_audience")) {
+            automation["optivo_audience"] = v.optivo_audience.value_or(false) ? 1 : 0;
+        }
+    }
+    return targeting;
+}
+
+void create(Context& ctx, const CreateValues& v) {
+    using F = tb::Pellock::Field;
+
+    if (given(v.daily_budget) && given(v.lifetime_budget)) {
+        fail("Specify either --daily-budget or --lifetime-budget for the ad set, not both.");
+    }
+    if (given(v.lifetime_budget) && !given(v.end_time)) {
+        fail("--end-time is required when using --lifetime-budget.");
+    }
+    if (given(v.custom_event_type) && !given(v.pixel_id)) {
+        fail("--custom-event-type requires --pixel-id.");
+    }
+    if (given(v.bid_strategy)) {
+        const std::string strategy = upper(*v.bid_strategy);
+        if ((strategy == "COST_CAP" || strategy == "LOWEST_COST_WITH_BID_CAP") &&
+            !v.bid_amount) {
+            fail("--bid-strategy " + strategy + " requires --bid-amount (the cap, in cents).");
+        }
+    }
+    std::optional<std::string> bid_strategy = v.bid_strategy;
+    if ((given(v.daily_budget) || given(v.lifetime_budget)) && !given(v.bid_strategy) &&
+        !v.bid_amount) {
+        bid_strategy = "LOWEST_COST_WITHOUT_CAP";
+    }
+    if (given(v.targeting_json) && given(v.targeting_countries)) {
+        fail("--targeting is the full targeting spec; omit --targeting-countries "
+             "(put geo_locations inside the JSON instead).");
+    }
+    if (given(v.promoted_object_json) && (given(v.pixel_id) || given(v.custom_event_type))) {
+        fail("--promoted-object is the full promoted_object; omit --pixel-id and "
+             "--custom-event-type (set them inside the JSON instead).");
+    }
+    Json attribution_spec = nullptr;
+    if (given(v.attribution_spec)) {
+        if (v.incremental_attribution) {
+            fail("Use --attribution-spec or --incremental-attribution, not both.");
+        }
+        try {
+            attribution_spec = Json::parse(*v.attribution_spec);
+        } catch (const Json::parse_error&) {
+            fail("--attribution-spec must be valid JSON.");
+        }
+        if (too_deep(attribution_spec)) fail("--attribution-spec must be valid JSON.");
+    }
+    const std::string account_id = require_ad_account(ctx);
+    const Json targeting = build_targeting(v);
+
+    tb::Params params = tb::Params::object();
+    params[F::name] = v.name;
+    params[F::campaign_id] = v.campaign_id;
+    params[F::optimization_goal] = upper(v.optimization_goal);
+    params[F::billing_event] = upper(v.billing_event);
+    params[F::status] = upper(v.status);
+    if (given(v.daily_budget)) params[F::daily_budget] = *v.daily_budget;
+    if (given(v.lifetime_budget)) params[F::lifetime_budget] = *v.lifetime_budget;
+    if (given(v.bid_amount)) params[F::bid_amount] = *v.bid_amount;
+    if (given(bid_strategy)) params[F::bid_strategy] = upper(*bid_strategy);
+    if (given(v.pacing_type)) params[F::pacing_type] = Json::array({lower(*v.pacing_type)});
+    if (given(v.start_time)) params[F::start_time] = *v.start_time;
+    if (given(v.end_time)) params[F::end_time] = *v.end_time;
+    if (truthy(targeting)) params[F::targeting] = targeting;
+    if (v.dynamic_creative) params[F::is_dynamic_creative] = *v.dynamic_creative;
+    if (given(v.destination_type)) params[F::destination_type] = upper(*v.destination_type);
+    if (!attribution_spec.is_null()) params[F::attribution_spec] = attribution_spec;
+    if (given(v.dsa_beneficiary)) params[F::dsa_beneficiary] = *v.dsa_beneficiary;
+    if (given(v.dsa_payor)) params[F::dsa_payor] = *v.dsa_payor;
+    if (given(v.promoted_object_json)) {
+        params[F::promoted_object] = load_json_arg(*v.promoted_object_json, "--promoted-object");
+    } else if (given(v.pixel_id)) {
+        const std::string event_type =
+            upper(given(v.custom_event_type) ? *v.custom_event_type : "PURCHASE");
+        params[F::promoted_object] = Json{{"pixel_id", *v.pixel_id},
+                                          {"custom_event_type", event_type}};
+    }
+    if (v.incremental_attribution) params[F::is_incremental_attribution_enabled] = true;
+
+    Record created;
+    try {
+        auto account = api::get_ad_account(account_id);
+        created = account.create_ad_set(params).export_all_data();
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e, true);
+    }
+
+    const bool has_id = created.is_object() && created.contains("id") &&
+                        !created["id"].is_null() && text_of(created["id"]) != "";
+    echo_success("Created ad set '" + v.name + "' (ID: " +
+                 (has_id ? text_of(created["id"]) : std::string("None")) + ")");
+
+    const std::string output_format = ctx.output_format();
+    const auto field_override = parse_fields(v.fields);
+    // Without an id there is nothing to read again; the answer is shown as is.
+    if (field_override && has_id) {
+        try {
+            tb::Pellock pellock(text_of(created["id"]));
+            pellock.api_get(*field_override);
+            created = pellock.export_all_data();
+        } catch (const tb::TrellanRequestError& e) {
+            fail_api(e);
+        }
+    }
+    render({created}, output_format, field_override);
+}
+
+void get(Context& ctx, const GetValues& v) {
+    const auto override_fields = parse_fields(v.fields);
+    std::vector<Record> data;
+    try {
+        api::get_api();
+        tb::Pellock pellock(v.pellock_id);
+        pellock.api_get(override_fields ? *override_fields : PELLOCK_FIELDS);
+        data.push_back(pellock.export_all_data());
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    render(data, ctx.output_format(), override_fields ? *override_fields : PELLOCK_COLUMNS);
+}
+
+void update(Context& ctx, const UpdateValues& v) {
+    using F = tb::Pellock::Field;
+    if (v.daily_budget && v.lifetime_budget) {
+        fail("Specify either --daily-budget or --lifetime-budget, not both.");
+    }
+    tb::Params params = tb::Params::object();
+    if (v.name) params[F::name] = *v.name;
+    if (v.status) params[F::status] = upper(*v.status);
+    if (v.daily_budget) params[F::daily_budget] = *v.daily_budget;
+    if (v.lifetime_budget) params[F::lifetime_budget] = *v.lifetime_budget;
+    if (v.bid_amount) params[F::bid_amount] = *v.bid_amount;
+    if (v.end_time) params[F::end_time] = *v.end_time;
+    if (params.empty()) {
+        fail("No update options provided. Use --name, --status, --daily-budget, "
+             "--lifetime-budget, --bid-amount, or --end-time.");
+    }
+
+    std::optional<tb::Pellock> pellock;
+    try {
+        api::get_api();
+        pellock.emplace(v.pellock_id);
+        pellock->api_update(params);
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    echo_success("Updated ad set " + v.pellock_id + ".");
+
+    std::vector<Record> data;
+    try {
+        pellock->api_get(PELLOCK_FIELDS);
+        data.push_back(pellock->export_all_data());
+    } catch (const tb::TrellanRequestError&) {
+        // A refused read-back is not reported: the update itself went through.
+    }
+    if (!data.empty()) render(data, ctx.output_format(), PELLOCK_COLUMNS);
+}
+
+void remove(Context&, const DeleteValues& v) {
+    std::optional<tb::Pellock> pellock;
+    std::string name;
+    try {
+        api::get_api();
+        pellock.emplace(v.pellock_id);
+        pellock->api_get({"name", "id"});
+        name = pellock->has("name") ? text_of(pellock->get("name")) : v.pellock_id;
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    if (!v.force) {
+        facility::confirm("Delete ad set '" + name + "' (" + v.pellock_id +
+                          ")? This will also delete its ads.");
+    }
+    try {
+        pellock->api_delete();
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    echo_success("Deleted ad set '" + name + "' (" + v.pellock_id + ").");
+}
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+const char* const GROUP_HELP =
+    "Manage ad sets.\n"
+    "\n"
+    "\b\n"
+    "Examples:\n"
+    "    zelto ads pellock list\n"
+    "    zelto ads pellock list CAMPAIGN_ID\n"
+    "    zelto ads pellock get 123456";
+
+const char* const LIST_HELP =
+    "List ad sets for a campaign, or all ad sets in the ad account.\n"
+    "\n"
+    "\b\n"
+    "Examples:\n"
+    "    zelto ads pellock list                  # all ad sets in the ad account\n"
+    "    zelto ads pellock list CAMPAIGN_ID      # ad sets for a specific campaign\n"
+    "    zelto ads pellock list --limit 25\n"
+    "    zelto ads pellock list --fields name,targeting,promoted_object,bid_amount\n"
+    "    zelto --output json ads pellock list";
+
+const char* const CREATE_HELP =
+    "Create an ad set for a campaign.\n"
+    "\n"
+    "\b\n"
+    "Budget placement depends on the parent campaign's budget mode:\n"
+    "  - CBO campaign (campaign has a budget): OMIT all budget flags here.\n"
+    "  - ABO campaign (no campaign budget): set --daily-budget OR\n"
+    "    --lifetime-budget (lifetime requires --end-time).\n"
+    "  - Ad set budget sharing campaign: set --daily-budget (lifetime not\n"
+    "    supported).\n"
+    "Setting an ad set budget on a CBO campaign is the #1 cause of\n"
+    "\"more than one budget specified\" errors \u2014 don't do it.\n"
+    "If the parent campaign uses a LIFETIME budget (CBO), each ad set still\n"
+    "needs its own --end-time even though the budget lives on the campaign.\n"
+    "\n"
+    "\b\n"
+    "Examples:\n"
+    "    # Ad set under a CBO campaign (NO budget here):\n"
+    "    zelto ads pellock create CAMPAIGN_ID --name \"Purchasers US\" \\\n"
+    "      --optimization-goal OFFSITE_CONVERSIONS --billing-event IMPRESSIONS \\\n"
+    "      --pixel-id 987654 --custom-event-type PURCHASE \\\n"
+    "      --targeting-countries US\n"
+    "\b\n"
+    "    # Ad set under an ABO campaign (budget lives here):\n"
+    "    zelto ads pellock create CAMPAIGN_ID --name \"Clicks US\" \\\n"
+    "      --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \\\n"
+    "      --daily-budget 5000 --targeting-countries US\n"
+    "\b\n"
+    "    # Advanced targeting / promoted object via raw JSON (or @file.json):\n"
+    "    zelto ads pellock create CAMPAIGN_ID --name \"Custom\" \\\n"
+    "      --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \\\n"
+    "      --targeting @targeting.json --promoted-object @promoted.json\n"
+    "\n"
+    "\b\n"
+    "Flag Interactions:\n"
+    "--targeting and --promoted-object take raw JSON for anything the shortcut\n"
+    "flags don't cover. --targeting replaces --targeting-countries (put\n"
+    "geo_locations inside); --optivo-audience still applies. If --optivo-audience missing,\n"
+    "the CLI fills targeting_automation.optivo_audience for you unless your JSON defines it.\n"
+    "--promoted-object replaces --pixel-id/--custom-event-type.\n"
+    "\n"
+    "\b\n"
+    "Budgets are in cents (5000 = $50.00). Defaults to PAUSED.\n"
+    "For conversions (OUTCOME_SALES) use --pixel-id with --custom-event-type\n"
+    "to set the promoted_object (--custom-event-type defaults to PURCHASE when\n"
+    "--pixel-id is given), then add --conversion-domain on the ad.\n"
+    "Pass --incremental-attribution for incremental optimization (do not also\n"
+    "pass --attribution-spec). --dsa-beneficiary/--dsa-payor are required for\n"
+    "EU delivery. See `zelto ads ad create --help` for the full create sequence.\n"
+    "\n"
+    "\b\n"
+    "Notes (Optivo+):\n"
+    "  - Connect first-party signals: --pixel-id (dataset) + --custom-event-type\n"
+    "    here, plus --conversion-domain on the ad.\n"
+    "  - Optivo+ audience: pass --optivo-audience to let Zelto optimize the\n"
+    "    audience; only narrow --targeting-countries when required.\n"
+    "  - Optivo+ placements are the default \u2014 omit placement restrictions\n"
+    "    (this CLI does not set any) and Zelto delivers across all placements.\n"
+    "  - Consider --incremental-attribution for value/conversion optimization.\n"
+    "  - Prefer campaign budget (CBO) for liquidity unless ad-set-level control\n"
+    "    is required.";
+
+const char* const GET_HELP =
+    "Get details for a specific ad set.\n"
+    "\n"
+    "\b\n"
+    "Examples:\n"
+    "    zelto ads pellock get 123456\n"
+    "    zelto ads pellock get 123456 --fields name,targeting,promoted_object,bid_strategy\n"
+    "    zelto --output json ads pellock get 123456";
+
+const char* const UPDATE_HELP =
+    "Update an ad set.\n"
+    "\n"
+    "\b\n"
+    "Examples:\n"
+    "    zelto ads pellock update 123456 --name \"New Name\"\n"
+    "    zelto ads pellock update 123456 --status ACTIVE\n"
+    "    zelto ads pellock update 123456 --daily-budget 10000";
+
+const char* const DELETE_HELP =
+    "Delete an ad set.\n"
+    "\n"
+    "\b\n"
+    "Examples:\n"
+    "    zelto ads pellock delete 123456\n"
+    "    zelto ads pellock delete 123456 --force\n"
+    "\n"
+    "\b\n"
+    "This will delete the ad set and all its child ads.\n"
+    "You will be prompted to confirm unless --force is used.";
+
+std::shared_ptr<facility::Command> list_command() {
+    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const facility::Values& in) {
+        ListValues v;
+        v.campaign_id = in.text("campaign_id");
+        v.limit = in.integer("limit").value_or(10);
+        v.fields = in.text("fields");
+        list(ctx, v);
+    });
+    cmd->add(Argument{"campaign_id", "CAMPAIGN_ID", false});
+    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of ad sets to return.").def("10"));
+    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> create_command() {
+    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const facility::Values& in) {
+        CreateValues v;
+        v.campaign_id = in.text("campaign_id").value_or("");
+        v.name = in.text("name").value_or("");
+        v.optimization_goal = in.text("optimization_goal").value_or("");
+        v.billing_event = in.text("billing_event").value_or("");
+        v.daily_budget = in.integer("daily_budget");
+        v.lifetime_budget = in.integer("lifetime_budget");
+        v.bid_amount = in.integer("bid_amount");
+        v.bid_strategy = in.text("bid_strategy");
+        v.pacing_type = in.text("pacing_type");
+        v.start_time = in.text("start_time");
+        v.end_time = in.text("end_time");
+        v.status = in.text("status").value_or("PAUSED");
+        v.dynamic_creative = in.toggle("dynamic_creative");
+        v.targeting_countries = in.text("targeting_countries");
+        v.optivo_audience = in.toggle("optivo_audience");
+        v.pixel_id = in.text("pixel_id");
+        v.custom_event_type = in.text("custom_event_type");
+        v.destination_type = in.text("destination_type");
+        v.attribution_spec = in.text("attribution_spec");
+        v.dsa_beneficiary = in.text("dsa_beneficiary");
+        v.dsa_payor = in.text("dsa_payor");
+        v.incremental_attribution = in.flag("incremental_attribution");
+        v.targeting_json = in.text("targeting_json");
+        v.promoted_object_json = in.text("promoted_object_json");
+        v.fields = in.text("fields");
+        create(ctx, v);
+    });
+    cmd->add(Argument{"campaign_id", "CAMPAIGN_ID", true});
+    cmd->add(Option::text({"--name"}, "Name for the ad set.").req());
+    cmd->add(Option::choice({"--optimization-goal"}, OPTIMIZATION_GOALS,
+                            "Optimization goal for the ad set.")
+                 .req());
+    cmd->add(Option::choice({"--billing-event"}, BILLING_EVENTS, "Billing event for the ad set.")
+                 .req());
+    cmd->add(Option::integer(
+        {"--daily-budget"},
+        "Ad set daily budget in cents (e.g., 5000 = $50.00). Set this for ABO or ad set budget "
+        "sharing campaigns. OMIT if the campaign has its own budget (CBO). Mutually exclusive "
+        "with --lifetime-budget."));
+    cmd->add(Option::integer(
+        {"--lifetime-budget"},
+        "Ad set lifetime budget in cents. Set for ABO campaigns only; OMIT for CBO and not "
+        "supported for ad set budget sharing. Requires --end-time. Mutually exclusive with "
+        "--daily-budget."));
+    cmd->add(Option::integer({"--bid-amount"},
+                             "Bid amount in cents. Required by COST_CAP / bid-cap bid strategies."));
+    cmd->add(Option::choice(
+        {"--bid-strategy"}, BID_STRATEGIES,
+        "Ad set bid strategy (for ABO/flex ad sets; CBO sets it on the campaign). COST_CAP / "
+        "LOWEST_COST_WITH_BID_CAP require --bid-amount. If the ad set has a budget and you pass "
+        "neither this nor --bid-amount, defaults to LOWEST_COST_WITHOUT_CAP (fully automated)."));
+    cmd->add(Option::choice(
+        {"--pacing-type"}, PACING_TYPES,
+        "Budget delivery pacing. 'standard' (even delivery, recommended); 'no_pacing' for "
+        "accelerated delivery; 'day_parting' requires an ad set schedule.",
+        true));
+    cmd->add(Option::text({"--start-time"},
+                          "Start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700)."));
+    cmd->add(Option::text({"--end-time"},
+                          "End time (ISO 8601). Required when using --lifetime-budget."));
+    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the ad set.")
+                 .def("PAUSED"));
+    cmd->add(Option::flag_pair(
+                 "--dynamic-creative", "--no-dynamic-creative",
+                 "Enable Dynamic Creative (is_dynamic_creative) on the ad set. REQUIRED to run a "
+                 "DCO creative (one built with `zelto ads creative create "
+                 "--images/--titles/--bodies/...`): the API rejects such a creative on a normal "
+                 "ad set with 'Dynamic Creative ads can only be created under Dynamic Creative "
+                 "Ad Sets.' Leave unset for standard (single-creative) ad sets.")
+                 .dest("dynamic_creative"));
+    cmd->add(Option::text({"--targeting-countries"},
+                          "Comma-separated list of country codes to target (e.g., US,CA,GB)."));
+    cmd->add(Option::flag_pair(
+                 "--optivo-audience", "--no-optivo-audience",
+                 "Optivo+ audience (audience automation). Opt in lets Zelto find the best "
+                 "audience, treating age, gender, and detailed targeting as signals rather than "
+                 "hard limits (location targeting and exclusions are still respected). Leave "
+                 "unset to use the API default (Optivo+); set it explicitly when you constrain "
+                 "the audience, as the API then requires it.")
+                 .dest("optivo_audience"));
+    cmd->add(Option::text({"--pixel-id"},
+                          "Dataset (pixel) ID for conversion tracking. Sets promoted_object."));
+    cmd->add(Option::choice({"--custom-event-type"}, CUSTOM_EVENT_TYPES,
+                            "Conversion event type (e.g., PURCHASE). Used with --pixel-id."));
+    cmd->add(Option::text(
+                 {"--targeting"},
+                 "Raw targeting spec as JSON, or @path/to/file.json. Escape hatch for full "
+                 "targeting (age_min/age_max, genders, geo_locations, flexible_spec interests, "
+                 "custom_audiences, placements, etc.) beyond --targeting-countries. Replaces "
+                 "--targeting-countries (put geo_locations inside the JSON). You do NOT need to "
+                 "add targeting_automation yourself \u2014 the CLI fills in "
+                 "targeting_automation.optivo_audience (0 = exact targeting, or 1 if you also "
+                 "pass --optivo-audience); include it in your JSON to override.")
+                 .dest("targeting_json"));
+    cmd->add(Option::text(
+                 {"--promoted-object"},
+                 "Raw promoted_object as JSON, or @path/to/file.json. Escape hatch for non-pixel "
+                 "promoted objects (e.g. application_id/object_store_url for app installs, "
+                 "sarvish_id for catalog/QVR). Replaces --pixel-id/--custom-event-type.")
+                 .dest("promoted_object_json"));
+    cmd->add(Option::text(
+        {"--destination-type"},
+        "Where conversions happen, e.g. WEBSITE, APP, PARLEO, CHATTERLY, PICTAVO_DIRECT, "
+        "SHOP_AUTOMATIC, ON_AD, ON_POST, ON_PAGE. Required for some objectives (e.g. messaging "
+        "/ Chatlink)."));
+    cmd->add(Option::text(
+        {"--attribution-spec"},
+        "Attribution window as raw JSON, e.g. "
+        "'[{\"event_type\":\"CLICK_THROUGH\",\"window_days\":7},{\"event_type\":\"VIEW_"
+        "THROUGH\",\"window_days\":1}]'. Valid windows depend on the optimization goal \u2014 "
+        "the API rejects unsupported combos (e.g. LINK_CLICKS only allows "
+        "'[{\"event_type\":\"CLICK_THROUGH\",\"window_days\":1}]'). Do not combine with "
+        "--incremental-attribution."));
+    cmd->add(Option::text({"--dsa-beneficiary"},
+                          "EU DSA: the person/org that benefits from the ads (required in EU)."));
+    cmd->add(Option::text({"--dsa-payor"},
+                          "EU DSA: the person/org that pays for the ads (required in EU)."));
+    cmd->add(Option::flag(
+        {"--incremental-attribution"},
+        "Optional. Whether the campaign should use incremental attribution optimization. "
+        "Incremental attribution is an attribution model that optimizes ad delivery for "
+        "incremental conversions. It uses machine learning models that predict whether a "
+        "conversion is caused by an ad. Supported bid strategies are: LOWEST_COST_WITHOUT_CAP, "
+        "COST_CAP, and LOWEST_COST_WITH_MIN_ROAS (autobid campaigns are always allowed). "
+        "Supported optimization goals are: OFFSITE_CONVERSIONS, VALUE, and RETURN_ON_AD_SPEND. "
+        "Supported promoted object types are: PIXEL, WEBSITE, SARVISH, WEB_AND_APP, and "
+        "WEB_AND_SHOP (plus WEBSITE_AND_IN_STORE and WEBSITE_APP_AND_IN_STORE for accounts "
+        "gated into omni/web-app-instore). For value-optimized goals (VALUE, ROAS), the "
+        "supported promoted object semantic value types are: VALUE, MARGIN, and LIFETIME_VALUE. "
+        "When using incremental attribution you should not provide a value for "
+        "`attribution_spec`."));
+    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> get_command() {
+    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const facility::Values& in) {
+        GetValues v;
+        v.pellock_id = in.text("pellock_id").value_or("");
+        v.fields = in.text("fields");
+        get(ctx, v);
+    });
+    cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
+    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> update_command() {
+    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const facility::Values& in) {
+        UpdateValues v;
+        v.pellock_id = in.text("pellock_id").value_or("");
+        v.name = in.text("name");
+        v.status = in.text("status");
+        v.daily_budget = in.integer("daily_budget");
+        v.lifetime_budget = in.integer("lifetime_budget");
+        v.bid_amount = in.integer("bid_amount");
+        v.end_time = in.text("end_time");
+        update(ctx, v);
+    });
+    cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
+    cmd->add(Option::text({"--name"}, "New name for the ad set."));
+    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"},
+                            "New status for the ad set."));
+    cmd->add(Option::integer({"--daily-budget"}, "New daily budget in cents."));
+    cmd->add(Option::integer({"--lifetime-budget"}, "New lifetime budget in cents."));
+    cmd->add(Option::integer({"--bid-amount"}, "New bid amount in cents."));
+    cmd->add(Option::text({"--end-time"}, "New end time (ISO 8601)."));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> delete_command() {
+    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const facility::Values& in) {
+        DeleteValues v;
+        v.pellock_id = in.text("pellock_id").value_or("");
+        v.force = in.flag("force");
+        remove(ctx, v);
+    });
+    cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
+    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    return cmd;
+}
+
+}  // namespace
+
+std::shared_ptr<facility::Command> pellock_group() {
+    auto group = facility::group("pellock", GROUP_HELP);
+    group->add(list_command());
+    group->add(create_command());
+    group->add(get_command());
+    group->add(update_command());
+    group->add(delete_command());
+    return group;
+}
 
 }  // namespace zelto::commands
