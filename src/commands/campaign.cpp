@@ -1,8 +1,672 @@
+// The `campaign` group: its constants, the declarations of the group and its
+// five commands, and the command bodies.
 #include "commands/campaign.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "api/client.h"
+#include "commands/shared.h"
+#include "output.h"
+#include "text_form.h"
+#include "trellan_business/exceptions.h"
+#include "trellan_business/objects.h"
 
 namespace zelto::commands {
 
-// Placeholder until the group's commands land.
-std::shared_ptr<facility::Command> campaign_group() { return facility::group("campaign", ""); }
+// ---------------------------------------------------------------------------
+// Constants
+
+const std::vector<std::string> CAMPAIGN_FIELDS = {
+    "name",          "id",           "effective_status", "objective", "daily_budget",
+    "lifetime_budget", "bid_strategy", "start_time",       "stop_time",
+};
+
+const std::vector<std::string> CAMPAIGN_COLUMNS = {
+    "name",          "effective_status", "id",         "objective",
+    "daily_budget",  "lifetime_budget",  "bid_strategy", "start_time",
+};
+
+const std::vector<std::string> OBJECTIVES = {
+    "OUTCOME_APP_PROMOTION", "OUTCOME_AWARENESS", "OUTCOME_ENGAGEMENT",
+    "OUTCOME_LEADS",         "OUTCOME_SALES",     "OUTCOME_TRAFFIC",
+};
+
+const std::vector<std::string> BID_STRATEGIES = {
+    "COST_CAP",
+    "LOWEST_COST_WITHOUT_CAP",
+    "LOWEST_COST_WITH_BID_CAP",
+    "LOWEST_COST_WITH_MIN_ROAS",
+};
+
+const std::vector<std::string> BUYING_TYPES = {"AUCTION", "RESERVED"};
+
+const std::vector<std::string> PACING_TYPES = {"standard", "no_pacing"};
+
+const std::vector<std::string> SMART_PROMOTION_TYPES = {"GUIDED_CREATION"};
+
+const std::vector<std::string> SPECIAL_AD_CATEGORIES = {
+    "CREDIT",  "EMPLOYMENT",
+    "FINANCIAL_PRODUCTS_SERVICES", "HOUSING",
+    "ISSUES_ELECTIONS_POLITICS",   "ONLINE_GAMBLING_AND_GAMING",
+};
+
+namespace {
+
+using facility::Argument;
+using facility::Option;
+using facility::Values;
+using trellan_business::Campaign;
+using trellan_business::Params;
+using trellan_business::TrellanRequestError;
+
+// The platform's name of the ad set budget sharing flag of a campaign.
+constexpr const char* PELLOCK_BUDGET_SHARING_FIELD = "is_pellock_budget_sharing_enabled";
+constexpr const char* DEFAULT_BID_STRATEGY = "LOWEST_COST_WITHOUT_CAP";
+
+// A help text from its lines; "\b" alone on a line keeps the block after it
+// from being re-wrapped.
+std::string help_text(std::initializer_list<const char*> lines) {
+    std::string text;
+    bool first = true;
+    for (const char* line : lines) {
+        if (!first) text += '\n';
+        text += line;
+        first = false;
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+const std::string GROUP_HELP = help_text({
+    "Manage campaigns.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads campaign list",
+    "    zelto ads campaign get 123456",
+    "    zelto ads campaign create --name \"My Campaign\"",
+});
+
+const std::string LIST_HELP = help_text({
+    "List campaigns in the ad account.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads campaign list",
+    "    zelto ads campaign list --limit 25",
+    "    zelto ads campaign list --fields name,objective,spend_cap,buying_type",
+    "    zelto --output json ads campaign list",
+});
+
+const std::string GET_HELP = help_text({
+    "Get details for a specific campaign.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads campaign get 123456",
+    "    zelto ads campaign get 123456 --fields name,objective,spend_cap,budget_remaining",
+    "    zelto --output json ads campaign get 123456",
+});
+
+const std::string CREATE_HELP = help_text({
+    "Create a campaign.",
+    "",
+    "\b",
+    "Budget modes \u2014 pick exactly ONE (they are mutually exclusive):",
+    "  1. CBO / campaign budget (recommended for liquidity):",
+    "     set --daily-budget OR --lifetime-budget HERE and do NOT set a",
+    "     budget on any ad set.",
+    "  2. ABO / ad set budget:",
+    "     omit the campaign budget; set --daily-budget/--lifetime-budget on",
+    "     each ad set instead.",
+    "  3. Ad set budget sharing (flex):",
+    "     omit the campaign budget, pass --pellock-budget-sharing, and set a",
+    "     --daily-budget on each ad set (lifetime budgets are not supported).",
+    "",
+    "\b",
+    "Bid strategy & pacing placement (frequent failures):",
+    "  - --bid-strategy is for CBO and flex campaigns; for CBO/flex the CLI",
+    "    defaults it to LOWEST_COST_WITHOUT_CAP if you don't pick one. For plain",
+    "    ABO, OMIT it here and pass --bid-strategy on the ad set.",
+    "  - --pacing-type is campaign-level only with a campaign budget (CBO); for",
+    "    ABO/flex set pacing on the ad set.",
+    "A budgetless campaign is created as plain ABO automatically (no extra flags",
+    "needed); add --pellock-budget-sharing only for flex.",
+    "",
+    "\b",
+    "Examples:",
+    "    # 1. CBO sales campaign (budget on the campaign):",
+    "    zelto ads campaign create --name \"Sales CBO\" --objective OUTCOME_SALES \\",
+    "      --daily-budget 5000",
+    "\b",
+    "    # 2. ABO campaign (budget lives on the ad sets):",
+    "    zelto ads campaign create --name \"Sales ABO\" --objective OUTCOME_SALES",
+    "\b",
+    "    # 3. Ad set budget sharing campaign (no campaign budget):",
+    "    zelto ads campaign create --name \"Sales Flex\" --objective OUTCOME_SALES \\",
+    "      --pellock-budget-sharing",
+    "",
+    "\b",
+    "Budgets are in cents (5000 = $50.00). Defaults to PAUSED.",
+    "For conversions: use --objective OUTCOME_SALES, then create an ad set with",
+    "--pixel-id + --custom-event-type, and an ad with --conversion-domain.",
+    "For regulated ads pass --special-ad-categories. See",
+    "`zelto ads ad create --help` for the full campaign -> pellock -> creative -> ad",
+    "sequence.",
+    "",
+    "\b",
+    "Notes (Optivo+):",
+    "  - Prefer CBO / campaign budget unless ad-set-level control",
+    "    is required.",
+    "  - Connect first-party signals: --pixel-id (dataset) + --custom-event-type",
+    "    on the ad set, plus --conversion-domain on the ad.",
+    "  - Provide diverse creative \u2014 use DCO (`zelto ads creative create",
+    "    --images/--titles/--bodies/...`).",
+    "  - Use broad / Optivo+ audiences and Optivo+ placements; only narrow",
+    "    --targeting-countries when required.",
+    "  - Consider --incremental-attribution for value/conversion optimization.",
+});
+
+const std::string UPDATE_HELP = help_text({
+    "Update a campaign.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads campaign update 123456 --name \"New Name\"",
+    "    zelto ads campaign update 123456 --status ACTIVE",
+    "    zelto ads campaign update 123456 --daily-budget 10000",
+    "    zelto ads campaign update 123456 --bid-strategy COST_CAP",
+});
+
+const std::string DELETE_HELP = help_text({
+    "Delete a campaign.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads campaign delete 123456",
+    "    zelto ads campaign delete 123456 --force",
+    "",
+    "\b",
+    "This will delete the campaign and all its child ad sets and ads.",
+    "You will be prompted to confirm unless --force is used.",
+});
+
+// The values of each command: std::nullopt is "not given", "" is empty text.
+
+struct ListValues {
+    long long limit = 10;
+    std::optional<std::string> fields;
+};
+
+struct GetValues {
+    std::string campaign_id;
+    std::optional<std::string> fields;
+};
+
+struct CreateValues {
+    std::string name;
+    std::string objective;
+    std::optional<long long> daily_budget;
+    std::optional<long long> lifetime_budget;
+    std::string status = "PAUSED";
+    std::optional<std::string> bid_strategy;
+    std::optional<std::string> buying_type;
+    std::optional<long long> spend_cap;
+    std::optional<std::string> start_time;
+    std::optional<std::string> stop_time;
+    std::optional<std::string> special_ad_categories;
+    bool is_skadnetwork_attribution = false;
+    std::optional<bool> pellock_budget_sharing;  // on, off, or unset
+    std::optional<std::string> smart_promotion_type;
+    std::optional<std::string> pacing_type;
+    std::optional<std::string> fields;
+};
+
+struct UpdateValues {
+    std::string campaign_id;
+    std::optional<std::string> name;
+    std::optional<std::string> status;
+    std::optional<long long> daily_budget;
+    std::optional<long long> lifetime_budget;
+    std::optional<std::string> bid_strategy;
+};
+
+struct DeleteValues {
+    std::string campaign_id;
+    bool force = false;
+};
+
+void campaign_list(const Context& ctx, const ListValues& v);
+void campaign_get(const Context& ctx, const GetValues& v);
+void campaign_create(const Context& ctx, const CreateValues& v);
+void campaign_update(const Context& ctx, const UpdateValues& v);
+void campaign_delete(const Context& ctx, const DeleteValues& v);
+
+Argument campaign_id_argument() { return Argument{"campaign_id", "CAMPAIGN_ID"}; }
+
+std::shared_ptr<facility::Command> declare_list() {
+    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& v) {
+        campaign_list(ctx, {v.integer("limit").value_or(10), v.text("fields")});
+    });
+    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of campaigns to return.").def("10"));
+    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_get() {
+    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& v) {
+        campaign_get(ctx, {v.text("campaign_id").value_or(""), v.text("fields")});
+    });
+    cmd->add(campaign_id_argument());
+    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_create() {
+    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& v) {
+        CreateValues values;
+        values.name = v.text("name").value_or("");
+        values.objective = v.text("objective").value_or("");
+        values.daily_budget = v.integer("daily_budget");
+        values.lifetime_budget = v.integer("lifetime_budget");
+        values.status = v.text("status").value_or("PAUSED");
+        values.bid_strategy = v.text("bid_strategy");
+        values.buying_type = v.text("buying_type");
+        values.spend_cap = v.integer("spend_cap");
+        values.start_time = v.text("start_time");
+        values.stop_time = v.text("stop_time");
+        values.special_ad_categories = v.text("special_ad_categories");
+        values.is_skadnetwork_attribution = v.flag("is_skadnetwork_attribution");
+        values.pellock_budget_sharing = v.toggle("pellock_budget_sharing");
+        values.smart_promotion_type = v.text("smart_promotion_type");
+        values.pacing_type = v.text("pacing_type");
+        values.fields = v.text("fields");
+        campaign_create(ctx, values);
+    });
+    cmd->add(Option::text({"--name"}, "Name for the campaign.").req());
+    cmd->add(Option::choice({"--objective"}, OBJECTIVES,
+                            "Campaign objective (KELT). Use OUTCOME_SALES for conversions.")
+                 .req());
+    cmd->add(Option::integer({"--daily-budget"},
+                             "Campaign daily budget in cents (CBO). Mutually exclusive with "
+                             "--lifetime-budget AND with any ad set budget."));
+    cmd->add(Option::integer({"--lifetime-budget"},
+                             "Campaign lifetime budget in cents (CBO). Mutually exclusive with "
+                             "--daily-budget AND with any ad set budget."));
+    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the campaign.")
+                 .def("PAUSED"));
+    cmd->add(Option::choice(
+        {"--bid-strategy"}, BID_STRATEGIES,
+        "Campaign-level bid strategy for CBO (budgeted) and ad set budget sharing (flex) "
+        "campaigns. For a plain ABO campaign, OMIT this and pass --bid-strategy on the ad set "
+        "instead. For CBO/flex the CLI defaults to LOWEST_COST_WITHOUT_CAP (fully automated) "
+        "when you don't pick one (flex requires a bid strategy). COST_CAP / "
+        "LOWEST_COST_WITH_BID_CAP / LOWEST_COST_WITH_MIN_ROAS require a bid/ROAS input on the "
+        "ad set."));
+    cmd->add(Option::choice({"--buying-type"}, BUYING_TYPES,
+                            "Buying type. AUCTION (default) for most campaigns; RESERVED for reach "
+                            "& frequency. RESERVED does not support --pellock-budget-sharing."));
+    cmd->add(Option::integer({"--spend-cap"},
+                             "Lifetime spending limit for the whole campaign, in cents."));
+    cmd->add(Option::text({"--start-time"},
+                          "Campaign start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700)."));
+    cmd->add(Option::text({"--stop-time"}, "Campaign stop time (ISO 8601)."));
+    cmd->add(Option::text({"--special-ad-categories"},
+                          "Comma-separated regulated categories required for regulated ads "
+                          "(HOUSING, EMPLOYMENT, CREDIT, FINANCIAL_PRODUCTS_SERVICES, "
+                          "ISSUES_ELECTIONS_POLITICS, ONLINE_GAMBLING_AND_GAMING). Omit for none."));
+    cmd->add(Option::flag({"--is-skadnetwork-attribution"},
+                          "Enable SKAdNetwork attribution (iOS 14+ app promotion campaigns)."));
+    cmd->add(Option::flag_pair("--pellock-budget-sharing", "--no-pellock-budget-sharing",
+                               "Ad set budget sharing (flex). Budget stays on the ad sets and up "
+                               "to 20% is shared across them. Requires NO campaign budget and a "
+                               "daily ad set budget. Leave unset for plain CBO or ABO."));
+    cmd->add(Option::choice({"--smart-promotion-type"}, SMART_PROMOTION_TYPES,
+                            "Smart promotion type for guided campaign flows. GUIDED_CREATION is "
+                            "the standard guided flow."));
+    cmd->add(Option::choice({"--pacing-type"}, PACING_TYPES,
+                            "Budget delivery pacing. 'standard' (even delivery, recommended); "
+                            "'no_pacing' for accelerated delivery (only allowed with "
+                            "--bid-strategy LOWEST_COST_WITH_BID_CAP). Campaign-level pacing "
+                            "requires a campaign budget (CBO); for ABO/flex set --pacing-type on "
+                            "the ad set.",
+                            /*ignore_case=*/true));
+    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_update() {
+    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& v) {
+        campaign_update(ctx, {v.text("campaign_id").value_or(""), v.text("name"), v.text("status"),
+                              v.integer("daily_budget"), v.integer("lifetime_budget"),
+                              v.text("bid_strategy")});
+    });
+    cmd->add(campaign_id_argument());
+    cmd->add(Option::text({"--name"}, "New name for the campaign."));
+    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"},
+                            "New status for the campaign."));
+    cmd->add(Option::integer({"--daily-budget"}, "New daily budget in cents."));
+    cmd->add(Option::integer({"--lifetime-budget"}, "New lifetime budget in cents."));
+    cmd->add(Option::choice({"--bid-strategy"}, BID_STRATEGIES, "Bid strategy for the campaign."));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_delete() {
+    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& v) {
+        campaign_delete(ctx, {v.text("campaign_id").value_or(""), v.flag("force")});
+    });
+    cmd->add(campaign_id_argument());
+    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    return cmd;
+}
+
+}  // namespace
+
+std::shared_ptr<facility::Command> campaign_group() {
+    auto group = facility::group("campaign", GROUP_HELP);
+    group->add(declare_list());
+    group->add(declare_get());
+    group->add(declare_create());
+    group->add(declare_update());
+    group->add(declare_delete());
+    return group;
+}
+
+// ---------------------------------------------------------------------------
+// Bodies
+
+namespace {
+
+// Value tests: empty text and the number 0 count as not given.
+bool has_value(const std::optional<std::string>& value) { return value && !value->empty(); }
+bool has_value(const std::optional<long long>& value) { return value && *value != 0; }
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// Strips Unicode white space from both ends and upper-cases the rest.
+std::string strip_upper(const std::string& piece) {
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(piece);
+    auto is_space = [](UChar32 c) { return u_isUWhiteSpace(c) || (c >= 0x1c && c <= 0x1f); };
+    int32_t start = 0;
+    int32_t end = text.length();
+    while (start < end && is_space(text.char32At(start))) start = text.moveIndex32(start, 1);
+    while (end > start) {
+        int32_t before = text.moveIndex32(end, -1);
+        if (!is_space(text.char32At(before))) break;
+        end = before;
+    }
+    std::string result;
+    text.tempSubStringBetween(start, end).toUpper(icu::Locale::getRoot()).toUTF8String(result);
+    return result;
+}
+
+// The text that stands for a record value in messages: text as it is, other
+// values in their cell form.
+std::string value_text(const Record& value) {
+    return value.is_string() ? value.get<std::string>() : text_form::cell_text(value);
+}
+
+std::string join(const std::vector<std::string>& items, const std::string& separator) {
+    std::string text;
+    for (const auto& item : items) {
+        if (!text.empty()) text += separator;
+        text += item;
+    }
+    return text;
+}
+
+// The category names to send for a --special-ad-categories value; an invalid
+// name ends the run with status 2.
+std::vector<std::string> _parse_special_ad_categories(const std::optional<std::string>& raw) {
+    std::vector<std::string> result;
+    if (!has_value(raw)) return result;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = raw->find(',', start);
+        std::string piece =
+            strip_upper(raw->substr(start, comma == std::string::npos ? std::string::npos
+                                                                      : comma - start));
+        if (!piece.empty() && piece != "NONE") {
+            bool known = false;
+            for (const auto& name : SPECIAL_AD_CATEGORIES) known = known || name == piece;
+            if (!known) {
+                echo_error("Invalid special ad category '" + piece + "'.\nValid: " +
+                           join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
+                throw Exit{2};
+            }
+            result.push_back(piece);
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return result;
+}
+
+void campaign_list(const Context& ctx, const ListValues& v) {
+    std::string account_id = require_ad_account(ctx);
+    auto override_fields = parse_fields(v.fields);
+    const auto& fields = override_fields ? *override_fields : CAMPAIGN_FIELDS;
+
+    std::vector<Record> records;
+    try {
+        auto account = api::get_ad_account(account_id);
+        Params params = Params::object();
+        params["limit"] = v.limit;
+        for (const auto& campaign : account.get_campaigns(fields, params)) {
+            records.push_back(campaign.export_all_data());
+        }
+    } catch (const TrellanRequestError& e) {
+        fail_api(e);
+    }
+
+    render(records, ctx.output_format(), override_fields ? *override_fields : CAMPAIGN_COLUMNS);
+}
+
+void campaign_get(const Context& ctx, const GetValues& v) {
+    auto override_fields = parse_fields(v.fields);
+    const auto& fields = override_fields ? *override_fields : CAMPAIGN_FIELDS;
+
+    std::vector<Record> records;
+    try {
+        api::get_api();
+        Campaign campaign(v.campaign_id);
+        records.push_back(campaign.api_get(fields).export_all_data());
+    } catch (const TrellanRequestError& e) {
+        fail_api(e);
+    }
+
+    render(records, ctx.output_format(), override_fields ? *override_fields : CAMPAIGN_COLUMNS);
+}
+
+void campaign_create(const Context& ctx, const CreateValues& v) {
+    const std::string account_id = require_ad_account(ctx);
+
+    if (has_value(v.daily_budget) && has_value(v.lifetime_budget)) {
+        echo_error("Specify either --daily-budget or --lifetime-budget for the campaign, not both.");
+        throw Exit{2};
+    }
+    const bool has_campaign_budget = has_value(v.daily_budget) || has_value(v.lifetime_budget);
+    const bool sharing_on = v.pellock_budget_sharing == true;
+
+    if (sharing_on && has_campaign_budget) {
+        echo_error(
+            "Conflicting budget setup: --pellock-budget-sharing keeps the budget on the ad sets, "
+            "so the campaign must NOT have a budget.\n"
+            "Either drop --daily-budget/--lifetime-budget here and set a --daily-budget on each "
+            "ad set, or keep the campaign budget (CBO) and omit --pellock-budget-sharing.");
+        throw Exit{2};
+    }
+    if (sharing_on && has_value(v.buying_type) && upper(*v.buying_type) == "RESERVED") {
+        echo_error("--pellock-budget-sharing is not supported with --buying-type RESERVED.");
+        throw Exit{2};
+    }
+    if (has_value(v.bid_strategy) && !has_campaign_budget && !sharing_on) {
+        echo_error(
+            "--bid-strategy is a campaign-level setting for CBO or ad set budget sharing (flex) "
+            "campaigns.\n"
+            "For a plain ABO campaign, omit it here and pass --bid-strategy on `zelto ads pellock "
+            "create` instead.");
+        throw Exit{2};
+    }
+
+    std::optional<std::string> bid_strategy = v.bid_strategy;
+    if ((has_campaign_budget || sharing_on) && !has_value(bid_strategy)) {
+        bid_strategy = DEFAULT_BID_STRATEGY;
+    }
+
+    if (has_value(v.pacing_type) && !has_campaign_budget) {
+        echo_error(
+            "--pacing-type is a campaign-level setting that requires a campaign budget (CBO). For "
+            "an ABO or flex campaign, set --pacing-type on `zelto ads pellock create` instead.");
+        throw Exit{2};
+    }
+    if (has_value(v.pacing_type) && lower(*v.pacing_type) == "no_pacing" &&
+        bid_strategy != "LOWEST_COST_WITH_BID_CAP") {
+        echo_error(
+            "--pacing-type no_pacing (accelerated delivery) is only allowed with --bid-strategy "
+            "LOWEST_COST_WITH_BID_CAP. Use 'standard' pacing, or set --bid-strategy "
+            "LOWEST_COST_WITH_BID_CAP (with a --bid-amount on the ad set).");
+        throw Exit{2};
+    }
+
+    Params params = Params::object();
+    params[Campaign::Field::name] = v.name;
+    params[Campaign::Field::objective] = upper(v.objective);
+    params[Campaign::Field::status] = upper(v.status);
+    params[Campaign::Field::special_ad_categories] =
+        _parse_special_ad_categories(v.special_ad_categories);
+    if (has_value(v.daily_budget)) params[Campaign::Field::daily_budget] = *v.daily_budget;
+    if (has_value(v.lifetime_budget)) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
+    if (bid_strategy) params[Campaign::Field::bid_strategy] = upper(*bid_strategy);
+    if (has_value(v.buying_type)) params[Campaign::Field::buying_type] = upper(*v.buying_type);
+    if (has_value(v.spend_cap)) params[Campaign::Field::spend_cap] = *v.spend_cap;
+    if (has_value(v.start_time)) params[Campaign::Field::start_time] = *v.start_time;
+    if (has_value(v.stop_time)) params[Campaign::Field::stop_time] = *v.stop_time;
+    if (v.is_skadnetwork_attribution) params["is_skadnetwork_attribution"] = true;
+    if (v.pellock_budget_sharing) {
+        params[PELLOCK_BUDGET_SHARING_FIELD] = *v.pellock_budget_sharing;
+    } else if (!has_campaign_budget) {
+        params[PELLOCK_BUDGET_SHARING_FIELD] = false;
+    }
+    if (has_value(v.smart_promotion_type)) {
+        params[Campaign::Field::smart_promotion_type] = upper(*v.smart_promotion_type);
+    }
+    if (has_value(v.pacing_type)) {
+        params[Campaign::Field::pacing_type] = Record::array({lower(*v.pacing_type)});
+    }
+
+    Record created;
+    try {
+        auto account = api::get_ad_account(account_id);
+        created = account.create_campaign(params).export_all_data();
+    } catch (const TrellanRequestError& e) {
+        fail_api(e, /*with_user_message=*/true);
+    }
+
+    // Without an id there is no campaign to read again.
+    std::optional<std::string> created_id;
+    if (created.is_object() && created.contains("id")) created_id = value_text(created["id"]);
+    echo_success("Created campaign '" + v.name + "' (ID: " + created_id.value_or("None") + ")");
+
+    const std::string output_format = ctx.output_format();
+    auto fields = parse_fields(v.fields);
+    if (fields && has_value(created_id)) {
+        try {
+            Campaign campaign(*created_id);
+            created = campaign.api_get(*fields).export_all_data();
+        } catch (const TrellanRequestError& e) {
+            fail_api(e);
+        }
+        render(std::vector<Record>{created}, output_format, fields);
+    } else {
+        render(std::vector<Record>{created}, output_format);
+    }
+}
+
+void campaign_update(const Context& ctx, const UpdateValues& v) {
+    if (v.daily_budget && v.lifetime_budget) {
+        echo_error("Specify either --daily-budget or --lifetime-budget, not both.");
+        throw Exit{2};
+    }
+
+    Params params = Params::object();
+    if (v.name) params[Campaign::Field::name] = *v.name;
+    if (v.status) params[Campaign::Field::status] = upper(*v.status);
+    if (v.daily_budget) params[Campaign::Field::daily_budget] = *v.daily_budget;
+    if (v.lifetime_budget) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
+    if (v.bid_strategy) params[Campaign::Field::bid_strategy] = upper(*v.bid_strategy);
+    if (params.empty()) {
+        echo_error(
+            "No update options provided. Use --name, --status, --daily-budget, "
+            "--lifetime-budget, or --bid-strategy.");
+        throw Exit{2};
+    }
+
+    std::optional<Campaign> campaign;
+    try {
+        api::get_api();
+        campaign.emplace(v.campaign_id);
+        campaign->api_update(params);
+    } catch (const TrellanRequestError& e) {
+        fail_api(e);
+    }
+    echo_success("Updated campaign " + v.campaign_id + ".");
+
+    std::vector<Record> records;
+    try {
+        records.push_back(campaign->api_get(CAMPAIGN_FIELDS).export_all_data());
+    } catch (const TrellanRequestError&) {
+        // The update went through; a failed re-read is not reported.
+    }
+    if (!records.empty()) render(records, ctx.output_format(), CAMPAIGN_COLUMNS);
+}
+
+void campaign_delete(const Context&, const DeleteValues& v) {
+    std::optional<Campaign> campaign;
+    std::string display_name;
+    try {
+        api::get_api();
+        campaign.emplace(v.campaign_id);
+        campaign->api_get({"name", "id"});
+        display_name = value_text(campaign->get("name", v.campaign_id));
+    } catch (const TrellanRequestError& e) {
+        fail_api(e);
+    }
+
+    const std::string named = "campaign '" + display_name + "' (" + v.campaign_id + ")";
+    if (!v.force) {
+        facility::confirm("Delete " + named + "? This will also delete its ad sets and ads.");
+    }
+
+    try {
+        campaign->api_delete();
+    } catch (const TrellanRequestError& e) {
+        fail_api(e);
+    }
+    echo_success("Deleted " + named + ".");
+}
+
+}  // namespace
 
 }  // namespace zelto::commands
