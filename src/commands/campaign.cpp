@@ -20,6 +20,8 @@
 
 namespace zelto::commands {
 
+namespace {
+
 // ---------------------------------------------------------------------------
 // Constants
 
@@ -56,8 +58,6 @@ const std::vector<std::string> SPECIAL_AD_CATEGORIES = {
     "FINANCIAL_PRODUCTS_SERVICES", "HOUSING",
     "ISSUES_ELECTIONS_POLITICS",   "ONLINE_GAMBLING_AND_GAMING",
 };
-
-namespace {
 
 using facility::Argument;
 using facility::Option;
