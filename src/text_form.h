@@ -1,8 +1,16 @@
 // Text forms of record values: cell text, nested text form, the number form of
 // floating-point values and the JSON writer of `render`.
+//
+// Invalid UTF-8 never stops these writers: each byte that does not begin a
+// well-formed sequence stands alone and is written as U+FFFD in cell text, as
+// a \xNN escape in the nested text form and as \ufffd in the JSON form; it
+// counts as one code point.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +18,8 @@ namespace zelto::text_form {
 
 // The text that stands for one value in the table and plain forms.
 std::string cell_text(const nlohmann::ordered_json& value);
+// Appends the cell text of `value` to `out` (no temporary strings).
+void append_cell_text(std::string& out, const nlohmann::ordered_json& value);
 
 // The text that stands for a value inside a list or a map.
 std::string nested_text(const nlohmann::ordered_json& value);
@@ -17,11 +27,31 @@ std::string nested_text(const nlohmann::ordered_json& value);
 // Shortest round-trip decimal; ".0" for integral values; exponent form below
 // 1e-4 and from 1e16 on; inf, -inf, nan.
 std::string number_form(double value);
+void append_number_form(std::string& out, double value);
 
 // Indented (two blanks), ASCII-only JSON with no final line break.
 std::string json_form(const nlohmann::ordered_json& value);
+// The same for a list of values written as one JSON array.
+std::string json_array_form(const std::vector<nlohmann::ordered_json>& values);
 
 // Length in Unicode code points of UTF-8 text.
 std::size_t code_points(const std::string& text);
+std::size_t code_points(std::string_view text);
+
+// Full Unicode upper-casing (root locale) of UTF-8 text.
+std::string upper_text(const std::string& text);
+
+// One step of UTF-8 decoding at `pos` (pos < text.size()). `length` is the
+// number of bytes consumed (1 for a bad byte); `valid` is false for a bad byte,
+// and `code_point` then holds the byte's value.
+struct Decoded {
+    char32_t code_point;
+    std::size_t length;
+    bool valid;
+};
+Decoded decode_at(std::string_view text, std::size_t pos);
+
+// Appends the UTF-8 encoding of a valid code point.
+void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace zelto::text_form

@@ -1,0 +1,182 @@
+#include "output.h"
+
+#include <string_view>
+
+#include <unicode/uchar.h>
+
+#include "facility/facility.h"
+#include "text_form.h"
+
+namespace zelto {
+
+const std::string FIELDS_HELP =
+    "Comma-separated list of API fields to fetch, overriding the default set "
+    "(e.g. 'name,status,created_time'). Master escape hatch for requesting any Velquor API "
+    "field the dedicated flags/columns don't cover; names are passed straight to the API, "
+    "which errors on unknown fields.";
+
+namespace {
+
+using facility::Stream;
+
+// The value of field `name`, or nullptr when the record lacks it.
+const Record* field(const Record& record, const std::string& name) {
+    if (!record.is_object()) return nullptr;
+    auto it = record.find(name);
+    return it == record.end() ? nullptr : &*it;
+}
+
+std::vector<std::string> first_record_keys(const Record& record) {
+    std::vector<std::string> keys;
+    if (!record.is_object()) return keys;
+    keys.reserve(record.size());
+    for (auto it = record.begin(); it != record.end(); ++it) keys.push_back(it.key());
+    return keys;
+}
+
+void pad(std::string& line, std::size_t used, std::size_t width) {
+    if (used < width) line.append(width - used, ' ');
+}
+
+void render_plain(const std::vector<Record>& data, const std::vector<std::string>& columns) {
+    std::string line;
+    for (const Record& record : data) {
+        line.clear();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i) line += '\t';
+            if (const Record* value = field(record, columns[i])) {
+                text_form::append_cell_text(line, *value);
+            }
+        }
+        facility::echo(line, Stream::Out);
+    }
+}
+
+void render_table(const std::vector<Record>& data, const std::vector<std::string>& columns) {
+    const std::size_t ncols = columns.size();
+    std::vector<std::size_t> widths(ncols);
+    for (std::size_t i = 0; i < ncols; ++i) widths[i] = text_form::code_points(columns[i]);
+
+    // Every cell text is made once, into one buffer; the first pass settles
+    // the widths, the second prints.
+    struct Cell {
+        std::size_t offset;
+        std::size_t length;
+        std::size_t width;
+    };
+    std::string cells_text;
+    std::vector<Cell> cells;
+    cells.reserve(data.size() * ncols);
+    for (const Record& record : data) {
+        for (std::size_t i = 0; i < ncols; ++i) {
+            std::size_t offset = cells_text.size();
+            if (const Record* value = field(record, columns[i])) {
+                text_form::append_cell_text(cells_text, *value);
+            }
+            std::size_t length = cells_text.size() - offset;
+            std::size_t width =
+                text_form::code_points(std::string_view(cells_text).substr(offset, length));
+            if (width > widths[i]) widths[i] = width;
+            cells.push_back({offset, length, width});
+        }
+    }
+
+    std::string line;
+    for (std::size_t i = 0; i < ncols; ++i) {
+        if (i) line += "  ";
+        std::string upper = text_form::upper_text(columns[i]);
+        line += upper;
+        pad(line, text_form::code_points(upper), widths[i]);
+    }
+    facility::echo(line, Stream::Out);
+
+    line.clear();
+    for (std::size_t i = 0; i < ncols; ++i) {
+        if (i) line += "  ";
+        line.append(widths[i], '-');
+    }
+    facility::echo(line, Stream::Out);
+
+    std::size_t k = 0;
+    for (std::size_t r = 0; r < data.size(); ++r) {
+        line.clear();
+        for (std::size_t i = 0; i < ncols; ++i, ++k) {
+            if (i) line += "  ";
+            const Cell& cell = cells[k];
+            line.append(cells_text, cell.offset, cell.length);
+            pad(line, cell.width, widths[i]);
+        }
+        facility::echo(line, Stream::Out);
+    }
+}
+
+// The white-space-trimmed middle of `piece`.
+std::string_view trim(std::string_view piece) {
+    std::size_t begin = piece.size();
+    std::size_t end = 0;
+    std::size_t pos = 0;
+    while (pos < piece.size()) {
+        text_form::Decoded d = text_form::decode_at(piece, pos);
+        bool blank = d.valid && u_isUWhiteSpace(static_cast<UChar32>(d.code_point));
+        if (!blank) {
+            if (begin == piece.size()) begin = pos;
+            end = pos + d.length;
+        }
+        pos += d.length;
+    }
+    if (begin >= end) return {};
+    return piece.substr(begin, end - begin);
+}
+
+}  // namespace
+
+void render(const std::vector<Record>& data, const std::string& output_format,
+            const std::optional<std::vector<std::string>>& columns) {
+    if (data.empty()) {
+        facility::echo("No results.", Stream::Err);
+        return;
+    }
+    if (output_format == "json") {
+        facility::echo(text_form::json_array_form(data), Stream::Out);
+        return;
+    }
+    std::vector<std::string> keys;
+    if (!columns) keys = first_record_keys(data.front());
+    const std::vector<std::string>& cols = columns ? *columns : keys;
+    if (output_format == "plain") {
+        render_plain(data, cols);
+    } else {
+        render_table(data, cols);
+    }
+}
+
+void echo_error(const std::string& message) {
+    facility::echo("Error: " + message, Stream::Err, facility::Color::Red);
+}
+
+void echo_success(const std::string& message) {
+    facility::echo(message, Stream::Err, facility::Color::Green);
+}
+
+std::optional<std::vector<std::string>> parse_fields(const std::optional<std::string>& fields) {
+    if (!fields || fields->empty()) return std::nullopt;
+    std::string_view text(*fields);
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = text.find(',', start);
+        std::string_view piece =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                               : comma - start);
+        std::string_view name = trim(piece);
+        if (!name.empty()) names.emplace_back(name);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (names.empty()) return std::nullopt;
+    return names;
+}
+
+bool is_tty() { return io().out_tty; }
+
+}  // namespace zelto
