@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace e2e {
 struct Result {
     std::string out;
     std::string err;
-    int status = -1;
+    int status = -1;  // exit status; 128 + signal when killed; -1 when it timed out
 };
 
 struct Env {
@@ -23,7 +24,8 @@ struct Env {
     std::map<std::string, std::optional<std::string>> vars;
     std::string input;       // standard input (closed after it)
     bool with_token = true;  // ACCESS_TOKEN set to the server's token
-    bool tty = false;        // run under a pseudo-terminal (stdout and stderr)
+    bool tty = false;        // stdout and stderr are (two separate) pseudo-terminals
+    int timeout_seconds = 30;  // a run still going after this is killed and fails the test
 };
 
 // Path of the zelto binary under test (ZELTO_BIN, set by CMake).
@@ -31,11 +33,16 @@ std::string zelto_path();
 
 // Runs zelto with `args`; the environment holds only PATH, HOME (a temporary
 // folder, so no user configuration leaks in), ZELTO_CONFIG=/dev/null,
-// ZELTO_API_URL pointing at `server` (when given) and what `env` sets.
+// ZELTO_API_URL pointing at `server` (when given), ACCESS_TOKEN (the server's
+// token, "test-token" without a server) and what `env` sets.
 Result run_zelto(const std::vector<std::string>& args, const Env& env = {},
                  const fake_velquor::Server* server = nullptr);
 
-// A test fixture with a started fake server.
+// Runs any program the same way (used for the binary's neighbours in tests).
+Result run_program(const std::string& path, const std::vector<std::string>& args,
+                   const Env& env = {}, const fake_velquor::Server* server = nullptr);
+
+// A test fixture with a started fake server (empty store, token "test-token").
 class E2E : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -44,7 +51,7 @@ protected:
     Result zelto(const std::vector<std::string>& args, const Env& env = {}) {
         return run_zelto(args, env, server.get());
     }
-    // Requests received since the last clear, without the harness's own.
+    // Requests received since the last clear.
     std::vector<fake_velquor::LoggedRequest> requests() const { return server->requests(); }
 
     std::unique_ptr<fake_velquor::Server> server;

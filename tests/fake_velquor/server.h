@@ -17,15 +17,20 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 struct LoggedRequest {
     std::string method;
-    std::string path;     // decoded path without the base, e.g. "/act_1/campaigns"
-    std::string raw_path; // as received, still percent-encoded
-    Pairs query;          // in order
-    Pairs form;           // form fields (urlencoded or the text parts of multipart)
+    std::string path;      // decoded path without the base, e.g. "/act_1/campaigns"
+    std::string raw_path;  // as received (base included), still percent-encoded
+    std::string raw_query; // the text after '?', as received
+    std::vector<std::string> segments;  // decoded segments after the base
+    Pairs query;           // in order, decoded
+    Pairs form;            // form fields (urlencoded or the text parts of multipart)
     bool token_ok = false;  // Authorization: Bearer <expected token>
+    bool has_authorization = false;
     std::string user_agent;
+    std::string content_type;
+    int connection = 0;    // 1-based number of the TCP connection it came on
     Json files = Json::array();  // uploads: {"field","name","size","sha256"}
 
-    // The value of a query or form field, or nullopt.
+    // The value of a query or form field (query first), or nullopt.
     std::optional<std::string> param(const std::string& key) const;
 };
 
@@ -47,10 +52,14 @@ class Server {
 public:
     // `seed`: {"objects": {id: {...}}, "edges": {"<id>/<edge>": [ids]},
     //          "insights": {...}, "me": "<user id>"}.
+    // Requests for the node "me" go to the object named by "me" (else the
+    // object "me" itself).
     explicit Server(Json seed = Json::object(), std::string token = "test-token");
     ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
 
-    void start();  // binds 127.0.0.1 on a free port, serves in a thread
+    void start(int port = 0);  // binds 127.0.0.1 (0 = a free port), serves in threads
     void stop();
     int port() const;
     std::string base_url() const;  // "http://127.0.0.1:<port>/v1"
@@ -60,11 +69,14 @@ public:
     void put_object(const std::string& id, Json object);
     void link(const std::string& parent, const std::string& edge, const std::string& id);
     std::optional<Json> object(const std::string& id) const;
+    // The ids linked under `parent`/`edge`, in order.
+    std::vector<std::string> edge(const std::string& parent, const std::string& edge) const;
     void set_page_size(int size);  // default 25; the `limit` parameter wins when given
     void add_fault(Fault fault);
 
     std::vector<LoggedRequest> requests() const;
     void clear_log();
+    int connections() const;  // TCP connections accepted so far
 
 private:
     struct Impl;

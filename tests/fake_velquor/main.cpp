@@ -1,0 +1,66 @@
+// fake_velquor_server [--seed FILE] [--port N] [--token T] [--page-size N]
+// Serves the fake Velquor API on 127.0.0.1 until SIGINT or SIGTERM; the first
+// line of standard output is the port.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "fake_velquor/server.h"
+
+namespace {
+
+int usage(const std::string& message) {
+    std::cerr << "fake_velquor_server: " << message << "\n"
+              << "usage: fake_velquor_server [--seed FILE] [--port N] [--token T] [--page-size N]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string seed_path, token = "test-token";
+    int port = 0, page_size = 25;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) return usage("missing value for " + arg);
+        std::string value = argv[++i];
+        try {
+            if (arg == "--seed") seed_path = value;
+            else if (arg == "--port") port = std::stoi(value);
+            else if (arg == "--token") token = value;
+            else if (arg == "--page-size") page_size = std::stoi(value);
+            else return usage("unknown option " + arg);
+        } catch (const std::exception&) {
+            return usage("bad value for " + arg + ": " + value);
+        }
+    }
+    fake_velquor::Json seed = fake_velquor::Json::object();
+    if (!seed_path.empty()) {
+        std::ifstream in(seed_path);
+        if (!in) return usage("cannot read " + seed_path);
+        seed = fake_velquor::Json::parse(in, nullptr, false);
+        if (seed.is_discarded()) return usage(seed_path + " is not JSON");
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // the serving threads inherit the mask
+
+    fake_velquor::Server server(seed, token);
+    server.set_page_size(page_size);
+    try {
+        server.start(port);
+    } catch (const std::exception& e) {
+        std::cerr << "fake_velquor_server: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << server.port() << std::endl;
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}
