@@ -161,6 +161,10 @@ struct UsageError : std::runtime_error {
 // in usage lines.
 int main(Command& root, const std::string& prog, const std::vector<std::string>& args);
 
+// The help page of `cmd`, shown under `path` (program name and the words down
+// to it), laid out for a terminal of `columns` columns.
+std::string help_page(const Command& cmd, const std::string& path, int columns);
+
 // Asks `question` + " [y/N]: " on standard error and reads an answer from
 // standard input; "y"/"yes" go on, "n"/"no"/empty decline, anything else asks
 // again. Declined or end of input: prints "Aborted!" and throws Exit{1}.

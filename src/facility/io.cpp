@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <ostream>
+#include <string>
 
 #include "facility/facility.h"
 
@@ -36,6 +39,40 @@ void echo(const std::string& text, Stream stream, Color color) {
         os << text << '\n';
     }
     os.flush();
+}
+
+namespace {
+
+[[noreturn]] void abort_run(std::ostream& err, bool line_open) {
+    if (line_open) err << '\n';
+    err << "Aborted!\n";
+    err.flush();
+    throw Exit{1};
+}
+
+}  // namespace
+
+void confirm(const std::string& question) {
+    Io& streams = io();
+    std::ostream& err = *streams.err;
+    while (true) {
+        err << question << " [y/N]: ";
+        err.flush();
+        std::string line;
+        if (!streams.in || !std::getline(*streams.in, line)) abort_run(err, true);
+        // The answer's line break is the terminal's echo; input that ended
+        // without one leaves the question's line open.
+        bool line_open = streams.in->eof();
+        std::size_t b = line.find_first_not_of(" \t\r");
+        std::size_t e = line.find_last_not_of(" \t\r");
+        std::string answer = b == std::string::npos ? "" : line.substr(b, e - b + 1);
+        std::transform(answer.begin(), answer.end(), answer.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (answer == "y" || answer == "yes") return;
+        if (answer.empty() || answer == "n" || answer == "no") abort_run(err, line_open);
+        err << "Error: invalid input\n";
+        err.flush();
+    }
 }
 
 }  // namespace zelto::facility

@@ -1,0 +1,159 @@
+#include "cli.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "commands/ad.h"
+#include "commands/auth.h"
+#include "commands/campaign.h"
+#include "commands/catalog.h"
+#include "commands/creative.h"
+#include "commands/dataset.h"
+#include "commands/drumsay.h"
+#include "commands/guidance.h"
+#include "commands/insights.h"
+#include "commands/lomberk.h"
+#include "commands/page.h"
+#include "commands/pellock.h"
+#include "commands/quindle.h"
+#include "commands/sarvish.h"
+#include "commands/study.h"
+#include "config.h"
+
+namespace zelto {
+
+namespace {
+
+using facility::Option;
+
+const char* const ROOT_HELP =
+    "zelto - CLI for Zelto APIs.\n"
+    "\n"
+    "\b\n"
+    "Examples:\n"
+    "    zelto ads campaign list\n"
+    "    zelto ads campaign create --name \"Sales Campaign\" --objective OUTCOME_SALES \\\n"
+    "      --daily-budget 5000";
+
+const char* const ADS_HELP =
+    "Commands for the Zelto Velquor API.\n"
+    "\n"
+    "\b\n"
+    "Examples:\n"
+    "    zelto ads campaign list\n"
+    "    zelto --output json ads pellock get 123456\n"
+    "    zelto ads insights get --date-preset last_7d";
+
+void root_callback(Context& ctx, const facility::Values& values) {
+    ctx.output = values.text("output").value_or("table");
+    ctx.no_color = values.flag("no_color");
+    ctx.no_input = values.flag("no_input");
+    ctx.debug = values.flag("debug");
+}
+
+void ads_callback(Context& ctx, const facility::Values& values) {
+    ctx.ad_account_id = values.text("ad_account_id");
+    ctx.business_id = values.text("business_id");
+}
+
+// COLUMNS when it holds a positive number, else the width of the terminal on
+// standard output, else 80.
+int terminal_columns() {
+    if (const char* env = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        long n = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && n > 0 && n < 100000) return static_cast<int>(n);
+    }
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+    return 80;
+}
+
+}  // namespace
+
+std::shared_ptr<facility::Command> build_cli() {
+    auto root = std::make_shared<facility::Command>("cli", ROOT_HELP, true);
+    root->version = ZELTO_VERSION;
+    root->body = root_callback;
+    root->add(Option::choice({"-o", "--output"}, {"table", "json", "plain"}, "Output format.", true)
+                  .def("table", false));
+    root->add(Option::flag({"--no-color"}, "Disable colored output."));
+    root->add(Option::flag({"--no-input"}, "Disable interactive prompts."));
+    root->add(Option::flag({"--debug"}, "Enable debug output."));
+
+    auto ads = std::make_shared<facility::Command>("ads", ADS_HELP, true);
+    ads->body = ads_callback;
+    ads->add(Option::text({"--ad-account-id"},
+                          "Zelto Ad Account ID (e.g. act_123456). [env: AD_ACCOUNT_ID]")
+                 .env("AD_ACCOUNT_ID"));
+    ads->add(Option::text({"--business-id"},
+                          "Zelto Business ID. Used by dataset commands. [env: BUSINESS_ID]")
+                 .env("BUSINESS_ID"));
+
+    ads->add(commands::drumsay_group());
+    ads->add(commands::page_group());
+    ads->add(commands::campaign_group());
+    ads->add(commands::pellock_group());
+    ads->add(commands::ad_group());
+    ads->add(commands::creative_group());
+    ads->add(commands::catalog_group());
+    ads->add(commands::sarvish_group());
+    ads->add(commands::quindle_group());
+    ads->add(commands::lomberk_group());
+    ads->add(commands::dataset_group());
+    ads->add(commands::guidance_group());
+    ads->add(commands::insights_group());
+    ads->add(commands::study_group());
+
+    root->add(commands::auth_group());
+    root->add(ads);
+    return root;
+}
+
+int run(const std::string& prog, const std::vector<std::string>& args) {
+    try {
+        try {
+            load_config();
+        } catch (const ConfigError& e) {
+            facility::echo(std::string("Error: ") + e.what(), facility::Stream::Err);
+            return 1;
+        }
+        auto root = build_cli();
+        return facility::main(*root, prog, args);
+    } catch (const Exit& e) {
+        return e.status;
+    } catch (const std::exception& e) {
+        facility::echo(std::string("Error: ") + e.what(), facility::Stream::Err);
+        return 1;
+    } catch (...) {
+        facility::echo("Error: unexpected failure", facility::Stream::Err);
+        return 1;
+    }
+}
+
+int run(int argc, char** argv) {
+    Io streams;
+    streams.out = &std::cout;
+    streams.err = &std::cerr;
+    streams.in = &std::cin;
+    streams.out_tty = ::isatty(STDOUT_FILENO) == 1;
+    streams.err_tty = ::isatty(STDERR_FILENO) == 1;
+    streams.columns = terminal_columns();
+    set_io(streams);
+
+    std::string prog = "zelto";
+    if (argc > 0 && argv[0] && *argv[0]) {
+        prog = argv[0];
+        std::size_t slash = prog.find_last_of('/');
+        if (slash != std::string::npos && slash + 1 < prog.size()) prog = prog.substr(slash + 1);
+    }
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return run(prog, args);
+}
+
+}  // namespace zelto

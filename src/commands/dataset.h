@@ -1,0 +1,11 @@
+#pragma once
+
+#include <memory>
+
+#include "facility/facility.h"
+
+namespace zelto::commands {
+
+std::shared_ptr<facility::Command> dataset_group();
+
+}  // namespace zelto::commands

@@ -1,0 +1,110 @@
+#include "config.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace zelto {
+
+namespace {
+
+std::string env_text(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// The configuration file to read, or "" when there is none to look for.
+// Only absolute base folders count, so no file is looked up relative to the
+// current folder.
+std::string config_path() {
+    std::string explicit_path = env_text("ZELTO_CONFIG");
+    if (!explicit_path.empty()) return explicit_path;
+    std::string xdg = env_text("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg[0] == '/') return xdg + "/zelto/config";
+    std::string home = env_text("HOME");
+    if (!home.empty() && home[0] == '/') return home + "/.config/zelto/config";
+    return "";
+}
+
+std::string trim(const std::string& s) {
+    std::size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    std::size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool valid_name(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (char c : name) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    }
+    return true;
+}
+
+// Messages name the file and the line but never repeat the line's text: a
+// malformed line may well hold the access token.
+[[noreturn]] void malformed(const std::string& path, int line, const std::string& reason) {
+    throw ConfigError(path + ":" + std::to_string(line) + ": " + reason);
+}
+
+}  // namespace
+
+void load_config() {
+    const std::string path = config_path();
+    if (path.empty()) return;
+
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return;  // no configuration file
+        throw ConfigError(path + ": cannot be read");
+    }
+    if (S_ISDIR(st.st_mode)) throw ConfigError(path + ": is a directory");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw ConfigError(path + ": cannot be read");
+
+    // The whole file is checked before anything is set; a name given twice
+    // takes its last value.
+    std::map<std::string, std::string> entries;
+    std::string raw;
+    int number = 0;
+    while (std::getline(file, raw)) {
+        ++number;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) malformed(path, number, "expected KEY=VALUE");
+        std::string name = trim(line.substr(0, eq));
+        if (!valid_name(name)) malformed(path, number, "invalid variable name");
+        std::string value = trim(line.substr(eq + 1));
+        if (!value.empty() && (value[0] == '"' || value[0] == '\'')) {
+            std::size_t close = value.find(value[0], 1);
+            if (close == std::string::npos) malformed(path, number, "unterminated quoted value");
+            if (close + 1 != value.size()) malformed(path, number, "unexpected text after the closing quote");
+            value = value.substr(1, close - 1);
+        }
+        if (value.find('\0') != std::string::npos) malformed(path, number, "value holds a NUL character");
+        entries[name] = value;
+    }
+    if (file.bad()) throw ConfigError(path + ": cannot be read");
+
+    for (const auto& [name, value] : entries) ::setenv(name.c_str(), value.c_str(), 0);
+}
+
+std::optional<std::string> get_access_token() {
+    const char* token = std::getenv("ACCESS_TOKEN");
+    if (!token) return std::nullopt;
+    return std::string(token);
+}
+
+std::string setting(const std::string& name, const std::string& fallback) {
+    const char* v = std::getenv(name.c_str());
+    if (!v || !*v) return fallback;
+    return v;
+}
+
+}  // namespace zelto
