@@ -96,6 +96,18 @@ void append_quoted(std::string& out, std::string_view text) {
     out += quote;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Runs of printable ASCII that need no escape are copied at once.
+        std::size_t run = pos;
+        while (run < text.size()) {
+            unsigned char r = static_cast<unsigned char>(text[run]);
+            if (r < 0x20 || r >= 0x7F || r == '\\' || r == static_cast<unsigned char>(quote)) break;
+            ++run;
+        }
+        if (run > pos) {
+            out.append(text.data() + pos, run - pos);
+            pos = run;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(text[pos]);
         if (c < 0x80) {
             ++pos;
@@ -186,6 +198,17 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     std::size_t pos = 0;
     while (pos < text.size()) {
+        std::size_t run = pos;
+        while (run < text.size()) {
+            unsigned char r = static_cast<unsigned char>(text[run]);
+            if (r < 0x20 || r >= 0x7F || r == '\\' || r == '"') break;
+            ++run;
+        }
+        if (run > pos) {
+            out.append(text.data() + pos, run - pos);
+            pos = run;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(text[pos]);
         if (c < 0x80) {
             ++pos;
@@ -401,10 +424,12 @@ void append_number_form(std::string& out, double value) {
         sci.remove_prefix(1);
     }
     std::size_t e = sci.find('e');
-    std::string digits;
+    char digit_buf[32];
+    std::size_t ndigits = 0;
     for (char c : sci.substr(0, e)) {
-        if (c != '.') digits += c;
+        if (c != '.' && ndigits < sizeof digit_buf) digit_buf[ndigits++] = c;
     }
+    std::string_view digits(digit_buf, ndigits);
     int exponent = 0;
     std::string_view exp_text = sci.substr(e + 1);
     if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
@@ -415,7 +440,7 @@ void append_number_form(std::string& out, double value) {
         out += digits[0];
         if (digits.size() > 1) {
             out += '.';
-            out.append(digits, 1);
+            out += digits.substr(1);
         }
         out += 'e';
         out += exponent < 0 ? '-' : '+';
@@ -429,9 +454,9 @@ void append_number_form(std::string& out, double value) {
             out.append(whole - digits.size(), '0');
             out += ".0";
         } else {
-            out.append(digits, 0, whole);
+            out += digits.substr(0, whole);
             out += '.';
-            out.append(digits, whole);
+            out += digits.substr(whole);
         }
     } else {
         out += "0.";
