@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,7 @@ private:
     std::vector<Object> page_;
     std::size_t index_ = 0;
     std::optional<std::string> after_;
+    std::set<std::string> seen_;  // cursors already followed
     bool started_ = false;
     bool last_page_ = false;
     Object current_;

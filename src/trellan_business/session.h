@@ -24,6 +24,8 @@ struct SessionSettings {
 struct Response {
     int status = 0;
     std::string body;
+    std::string reason;        // the reason phrase of the status line (may be empty)
+    long retry_after = -1;     // seconds of a Retry-After header, -1 when absent
 };
 
 // A file part of a multipart upload, streamed from disk.
@@ -35,6 +37,8 @@ struct FilePart {
 
 class Session {
 public:
+    // Checks the base URL (https, or http for a loopback host only) and
+    // raises std::runtime_error when it is refused; makes no request.
     explicit Session(SessionSettings settings);
     ~Session();
     Session(const Session&) = delete;

@@ -1,0 +1,466 @@
+// The HTTP session over one libcurl easy handle. The handle (and with it the
+// kept-alive connection) lives as long as the session; libcurl is initialised
+// only when the first request is made, so runs that make none pay nothing.
+#include "trellan_business/session.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "trellan_business/exceptions.h"
+
+namespace trellan_business {
+
+namespace {
+
+constexpr int kExtraReadTries = 2;
+constexpr long kMaxRetryAfterSeconds = 5;
+
+bool unreserved(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '~';
+}
+
+std::string percent_encode(const std::string& text, bool keep_dot) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (unreserved(c) || (keep_dot && c == '.')) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(digits[c >> 4]);
+            out.push_back(digits[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string encode_pairs(const Params& params) {
+    std::string out;
+    if (!params.is_object()) return out;
+    for (const auto& [key, value] : params.items()) {
+        if (!out.empty()) out.push_back('&');
+        out += percent_encode(key, true);
+        out.push_back('=');
+        out += percent_encode(param_text(value), true);
+    }
+    return out;
+}
+
+const char* standard_reason(int status) {
+    switch (status) {
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+    }
+}
+
+std::string lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool loopback_host(const std::string& host) {
+    std::string h = lower(host);
+    if (h == "localhost" || h == "[::1]" || h == "::1") return true;
+    // libcurl normalises IPv4 forms (2130706433, 0x7f.1, ...) to dotted quads.
+    int parts = 0;
+    std::size_t pos = 0;
+    int first = -1;
+    while (pos <= h.size()) {
+        std::size_t dot = h.find('.', pos);
+        if (dot == std::string::npos) dot = h.size();
+        std::string piece = h.substr(pos, dot - pos);
+        if (piece.empty() || piece.size() > 3) return false;
+        for (char c : piece)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        int value = std::stoi(piece);
+        if (value > 255) return false;
+        if (parts == 0) first = value;
+        ++parts;
+        pos = dot + 1;
+        if (dot == h.size()) break;
+    }
+    return parts == 4 && first == 127;
+}
+
+// Checks the base URL; returns it without a final '/'.
+std::string checked_base_url(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    CURLU* parsed = curl_url();
+    if (!parsed) throw std::runtime_error("out of memory");
+    struct Free {
+        CURLU* u;
+        ~Free() { curl_url_cleanup(u); }
+    } guard{parsed};
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        throw std::runtime_error("ZELTO_API_URL is not a valid URL.");
+    auto part = [&](CURLUPart which) -> std::optional<std::string> {
+        char* value = nullptr;
+        if (curl_url_get(parsed, which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
+        std::string text = value;
+        curl_free(value);
+        return text;
+    };
+    std::string scheme = lower(part(CURLUPART_SCHEME).value_or(""));
+    std::string host = part(CURLUPART_HOST).value_or("");
+    if (part(CURLUPART_USER) || part(CURLUPART_PASSWORD))
+        throw std::runtime_error("ZELTO_API_URL must not hold a user name or password.");
+    if (part(CURLUPART_QUERY) || part(CURLUPART_FRAGMENT))
+        throw std::runtime_error("ZELTO_API_URL must not hold a query or a fragment.");
+    if (scheme == "https") return url;
+    if (scheme == "http") {
+        if (loopback_host(host)) return url;
+        throw std::runtime_error("ZELTO_API_URL uses plain http for the host '" + host +
+                                 "'; the access token is only sent over https:// "
+                                 "(http:// is allowed for 127.0.0.1, ::1 and localhost only).");
+    }
+    throw std::runtime_error("ZELTO_API_URL must start with https://.");
+}
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+struct Upload {
+    const std::string* data;
+    std::size_t offset = 0;
+};
+
+// The form body of a write: handed out once. There is no seek callback, so
+// libcurl cannot rewind it to send the request again.
+std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* upload = static_cast<Upload*>(user);
+    std::size_t take = std::min(size * count, upload->data->size() - upload->offset);
+    std::copy_n(upload->data->data() + upload->offset, take, buffer);
+    upload->offset += take;
+    return take;
+}
+
+std::string scrub(std::string text, const std::string& secret) {
+    if (secret.empty()) return text;
+    for (std::size_t pos; (pos = text.find(secret)) != std::string::npos;) text.replace(pos, secret.size(), "***");
+    return text;
+}
+
+}  // namespace
+
+std::string param_text(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    if (value.is_number_unsigned()) return std::to_string(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return std::to_string(value.get<std::int64_t>());
+    if (value.is_number_float()) {
+        char buffer[64];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
+        return std::string(buffer, result.ptr);
+    }
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string encode_segment(const std::string& segment) { return percent_encode(segment, false); }
+
+namespace {
+Session*& default_slot() {
+    static Session* session = nullptr;
+    return session;
+}
+}  // namespace
+
+Session* default_session() { return default_slot(); }
+void set_default_session(Session* session) { default_slot() = session; }
+
+struct Session::Impl {
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    curl_slist* form_headers = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    bool write = false;
+    int sends = 0;
+    bool resend_stopped = false;
+    Response current;
+    std::mt19937 random{std::random_device{}()};
+
+    ~Impl() {
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(form_headers);
+    }
+
+    void ensure_handle(const SessionSettings& settings) {
+        if (easy) return;
+        global_init();
+        easy = curl_easy_init();
+        if (!easy) throw TransportError("cannot reach the Velquor API: libcurl could not start");
+        std::string auth = "Authorization: Bearer " + settings.access_token;
+        headers = curl_slist_append(nullptr, auth.c_str());
+        headers = curl_slist_append(headers, "Accept: application/json");
+        form_headers = curl_slist_append(nullptr, auth.c_str());
+        form_headers = curl_slist_append(form_headers, "Accept: application/json");
+        form_headers = curl_slist_append(form_headers, "Content-Type: application/x-www-form-urlencoded");
+    }
+
+    Response perform(const SessionSettings& settings, const std::string& method, const std::string& url,
+                     const std::string* form, curl_mime* mime);
+
+    static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* impl = static_cast<Impl*>(user);
+        std::string line(data, size * count);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.rfind("HTTP/", 0) == 0) {
+            // A new status line (after a 100 Continue, say) starts afresh.
+            impl->current.reason.clear();
+            impl->current.retry_after = -1;
+            std::size_t sp1 = line.find(' ');
+            std::size_t sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
+            if (sp2 != std::string::npos) impl->current.reason = line.substr(sp2 + 1);
+        } else if (std::size_t colon = line.find(':'); colon != std::string::npos &&
+                                                       lower(line.substr(0, colon)) == "retry-after") {
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(" \t"));
+            long seconds = -1;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (ec == std::errc() && end == value.data() + value.size() && seconds >= 0)
+                impl->current.retry_after = seconds;
+        }
+        return size * count;
+    }
+
+    // Called by libcurl right before a request goes out, also when it wants
+    // to send the same request again on a fresh connection because a reused
+    // one closed without an answer. A write may already have been acted on,
+    // so its second send is refused.
+    static int on_prereq(void* user, char*, char*, int, int) {
+        auto* impl = static_cast<Impl*>(user);
+        if (++impl->sends > 1 && impl->write) {
+            impl->resend_stopped = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        return CURL_PREREQFUNC_OK;
+    }
+};
+
+Session::Session(SessionSettings settings) : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
+    settings_.base_url = checked_base_url(settings_.base_url);
+    if (settings_.timeout_seconds <= 0) settings_.timeout_seconds = 60;
+}
+
+Session::~Session() = default;
+
+// One attempt: prepares the handle for `method`, performs it and returns the
+// answer; transport failures raise TransportError.
+Response Session::Impl::perform(const SessionSettings& settings, const std::string& method,
+                                const std::string& url, const std::string* form, curl_mime* mime) {
+    Impl& impl = *this;
+    ensure_handle(settings);
+    CURL* easy = impl.easy;
+    // Resets the options only: the connection cache stays, so the
+    // connection is reused.
+    curl_easy_reset(easy);
+    impl.current = Response{};
+    impl.error[0] = '\0';
+    impl.write = method != "GET";
+    impl.sends = 0;
+    impl.resend_stopped = false;
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, settings.timeout_seconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, settings.timeout_seconds);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.error);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &impl.current.body);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Session::Impl::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Session::Impl::on_prereq);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &impl);
+
+    Upload upload{form};
+    if (mime) {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, impl.headers);
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+    } else if (method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, impl.form_headers);
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, on_read);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, impl.headers);
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        if (method != "GET") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    CURLcode code = curl_easy_perform(easy);
+    if (code != CURLE_OK) {
+        std::string reason;
+        if (impl.resend_stopped || code == CURLE_SEND_FAIL_REWIND)
+            reason = "the connection closed before the answer came; the request was not sent again, "
+                     "check whether it took effect";
+        else if (code == CURLE_READ_ERROR && mime)
+            throw std::runtime_error("cannot read the file to upload");
+        else
+            reason = impl.error[0] ? impl.error : curl_easy_strerror(code);
+        throw TransportError("cannot reach the Velquor API: " + scrub(reason, settings.access_token));
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    impl.current.status = static_cast<int>(status);
+    return std::move(impl.current);
+}
+
+
+namespace {
+
+std::string path_of(const std::string& base, const std::vector<std::string>& segments) {
+    std::string url = base;
+    for (const auto& s : segments) {
+        // An empty segment would turn "/{id}/edge" into another path.
+        if (s.empty()) throw std::invalid_argument("an empty id cannot be sent to the Velquor API");
+        url += "/" + encode_segment(s);
+    }
+    return url;
+}
+
+}  // namespace
+
+Response Session::request(const std::string& method, const std::vector<std::string>& segments,
+                          const Params& params) {
+    std::string url = path_of(settings_.base_url, segments);
+    std::string encoded = encode_pairs(params);
+    std::string form;
+    if (method == "POST")
+        form = encoded;
+    else if (!encoded.empty())
+        url += "?" + encoded;
+
+    if (method != "GET") return impl_->perform(settings_, method, url, &form, nullptr);
+
+    for (int attempt = 0;; ++attempt) {
+        long wait_ms = (100L << attempt);
+        wait_ms += std::uniform_int_distribution<long>(0, wait_ms - 1)(impl_->random);
+        try {
+            Response response = impl_->perform(settings_, method, url, &form, nullptr);
+            bool again = response.status == 429 || response.status >= 500;
+            if (!again || attempt == kExtraReadTries) return response;
+            if (response.retry_after > kMaxRetryAfterSeconds) return response;
+            if (response.retry_after >= 0) wait_ms = std::max(wait_ms, response.retry_after * 1000);
+        } catch (const TransportError&) {
+            if (attempt == kExtraReadTries) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+    }
+}
+
+Response Session::upload(const std::vector<std::string>& segments, const Params& params, const FilePart& file) {
+    std::error_code error;
+    auto status = std::filesystem::status(file.path, error);
+    if (error || !std::filesystem::exists(status))
+        throw std::runtime_error("cannot read the file '" + file.path + "': it does not exist");
+    if (std::filesystem::is_directory(status))
+        throw std::runtime_error("cannot read the file '" + file.path + "': it is a folder");
+    if (FILE* probe = std::fopen(file.path.c_str(), "rb"))
+        std::fclose(probe);
+    else
+        throw std::runtime_error("cannot read the file '" + file.path + "'");
+
+    impl_->ensure_handle(settings_);
+    curl_mime* mime = curl_mime_init(impl_->easy);
+    struct Free {
+        curl_mime* m;
+        ~Free() { curl_mime_free(m); }
+    } guard{mime};
+    if (params.is_object())
+        for (const auto& [key, value] : params.items()) {
+            curl_mimepart* part = curl_mime_addpart(mime);
+            std::string text = param_text(value);
+            curl_mime_name(part, key.c_str());
+            curl_mime_data(part, text.data(), text.size());
+        }
+    curl_mimepart* part = curl_mime_addpart(mime);
+    curl_mime_name(part, file.field.c_str());
+    // The file is read from disk while it is sent, never whole into memory.
+    if (curl_mime_filedata(part, file.path.c_str()) != CURLE_OK)
+        throw std::runtime_error("cannot read the file '" + file.path + "'");
+    curl_mime_filename(part, file.file_name.c_str());
+    return impl_->perform(settings_, "POST", path_of(settings_.base_url, segments), nullptr, mime);
+}
+
+Json Session::parse(const Response& response) {
+    Json body = Json::parse(response.body, nullptr, false);
+    bool json = !body.is_discarded();
+    bool has_error = json && body.is_object() && body.contains("error");
+    if (response.status >= 400 || has_error) {
+        long long code = response.status;
+        std::string message;
+        if (has_error) {
+            const Json& error = body["error"];
+            if (error.is_object()) {
+                if (error.contains("code") && error["code"].is_number_integer())
+                    code = error["code"].get<long long>();
+                if (error.contains("message") && error["message"].is_string())
+                    message = error["message"].get<std::string>();
+            } else if (error.is_string()) {
+                message = error.get<std::string>();
+            }
+        }
+        if (message.empty()) {
+            std::string reason = response.reason.empty() ? standard_reason(response.status) : response.reason;
+            message = "HTTP " + std::to_string(response.status) + (reason.empty() ? "" : " " + reason);
+        }
+        throw TrellanRequestError(response.status, code, message,
+                                  json ? std::optional<Json>(body) : std::nullopt);
+    }
+    if (!json)
+        throw TrellanRequestError(response.status, response.status,
+                                  "The answer of the Velquor API could not be read (HTTP " +
+                                      std::to_string(response.status) + ", not JSON).",
+                                  std::nullopt);
+    return body;
+}
+
+Session::RawResponse Session::call(const std::string& method, const std::vector<std::string>& segments,
+                                   const Params& params) {
+    Response response = request(method, segments, params);
+    // The body stays text; it is only looked into for a refusal.
+    if (response.status >= 400) parse(response);
+    if (response.body.find("\"error\"") != std::string::npos) {
+        Json body = Json::parse(response.body, nullptr, false);
+        if (body.is_object() && body.contains("error")) parse(response);
+    }
+    return RawResponse{std::move(response.body), response.status};
+}
+
+}  // namespace trellan_business
