@@ -1,0 +1,416 @@
+// The command-line facility: parsing rules, usage errors, help layout and the
+// confirmation, run in memory over a small declared tree.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "facility/facility.h"
+#include "facility/layout.h"
+
+namespace {
+
+using namespace zelto;
+using namespace zelto::facility;
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+// Runs `main` with in-memory streams; restores the previous streams after.
+class Streams {
+public:
+    explicit Streams(const std::string& input = "", int columns = 80) : in_(input) {
+        saved_ = io();
+        set_io(Io{&out_, &err_, &in_, false, false, columns});
+    }
+    ~Streams() { set_io(saved_); }
+    std::string out() const { return out_.str(); }
+    std::string err() const { return err_.str(); }
+
+private:
+    Io saved_;
+    std::ostringstream out_, err_;
+    std::istringstream in_;
+};
+
+std::string opt(const std::optional<std::string>& v) { return v.value_or("-"); }
+
+// prog [-o CHOICE] [--debug] grp [--acct TEXT] {cmd NAME [EXTRA] | need}
+struct Tree {
+    std::shared_ptr<Command> root;
+    std::string trace;
+
+    Tree() {
+        root = std::make_shared<Command>("cli", "Root.", true);
+        root->version = "9.9";
+        root->body = [this](Context& ctx, const Values& v) {
+            ctx.output = v.text("output");
+            trace += "root(" + opt(ctx.output) + "," + (v.flag("debug") ? "debug" : "-") + ") ";
+        };
+        root->add(Option::choice({"-o", "--output"}, {"table", "json"}, "Output.", true).def("table", false));
+        root->add(Option::flag({"--debug"}, "Debug."));
+
+        auto grp = group("grp", "Group.");
+        grp->body = [this](Context& ctx, const Values& v) {
+            ctx.ad_account_id = v.text("acct");
+            trace += "grp(" + opt(ctx.ad_account_id) + ") ";
+        };
+        grp->add(Option::text({"--acct"}, "Account.").env("FACILITY_TEST_ACCT"));
+
+        auto cmd = command("cmd", "Command.", [this](Context& ctx, const Values& v) {
+            std::string x = v.toggle("x") ? (*v.toggle("x") ? "on" : "off") : "unset";
+            std::string tags;
+            for (const auto& t : v.all("tag")) tags += (tags.empty() ? "" : ",") + t;
+            trace += "cmd(acct=" + opt(ctx.ad_account_id) + " NAME=" + opt(v.text("name_arg")) +
+                     " EXTRA=" + opt(v.text("extra")) +
+                     " limit=" + std::to_string(v.integer("limit").value_or(-999)) +
+                     " name=" + opt(v.text("name")) + " force=" + (v.flag("force") ? "1" : "0") +
+                     " x=" + x + " tags=" + tags + " when=" + opt(v.text("when")) +
+                     " file=" + opt(v.text("file_path")) + " c=" + opt(v.text("c")) + ")";
+            if (v.text("name") == "usage") throw UsageError("Bad name.");
+            if (v.text("name") == "exit") throw Exit{7};
+        });
+        cmd->add(Argument{"name_arg", "NAME", true, Type::Text});
+        cmd->add(Argument{"extra", "", false, Type::Text});
+        cmd->add(Option::integer({"-l", "--limit"}, "Limit.").def("10"));
+        cmd->add(Option::text({"-n", "--name"}, "Name."));
+        cmd->add(Option::flag({"-f", "--force"}, "Force."));
+        cmd->add(Option::flag_pair("--x", "--no-x", "X."));
+        cmd->add(Option::text({"--tag"}, "Tag.").many());
+        cmd->add(Option::datetime({"--when"}, {"%Y-%m-%d", "%Y-%m-%dT%H:%M:%S"}, "When."));
+        cmd->add(Option::file({"--file"}, "File.").dest("file_path"));
+        cmd->add(Option::choice({"-c"}, {"alpha", "Beta"}, "C.", true));
+        grp->add(cmd);
+
+        auto need = command("need", "Needs.", [this](Context&, const Values& v) {
+            trace += "need(" + opt(v.text("must")) + ")";
+        });
+        need->add(Option::text({"-m", "--must"}, "Must.").req());
+        need->add(Option::choice({"--exact"}, {"A", "B"}, "Exact case."));
+        grp->add(need);
+        root->add(grp);
+    }
+
+    Outcome run(const std::vector<std::string>& args) {
+        Streams s;
+        Outcome r;
+        r.status = facility::main(*root, "prog", args);
+        r.out = s.out();
+        r.err = s.err();
+        return r;
+    }
+};
+
+const std::string DEFAULTS =
+    "limit=10 name=- force=0 x=unset tags= when=- file=- c=-)";
+
+TEST(FacilityParse, DeliversValuesAndRunsCallbacksInOrder) {
+    auto file = std::filesystem::temp_directory_path() / "facility_test_file.txt";
+    std::ofstream(file) << "x";
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(file.parent_path());
+    struct Case {
+        std::vector<std::string> args;
+        std::string trace;
+    };
+    const std::vector<Case> cases = {
+        {{"grp", "cmd", "N"}, "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- " + DEFAULTS},
+        {{"-o", "JSON", "--debug", "grp", "--acct", "a1", "cmd", "N", "E"},
+         "root(json,debug) grp(a1) cmd(acct=a1 NAME=N EXTRA=E " + DEFAULTS},
+        {{"--output=Json", "grp", "--acct=", "cmd", "N"},
+         "root(json,-) grp() cmd(acct= NAME=N EXTRA=- " + DEFAULTS},
+        // Values that start with '-', negative integers, short forms.
+        {{"grp", "cmd", "-l", "-5", "--name", "-x", "N"},
+         "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=-5 name=-x force=0 x=unset tags= "
+         "when=- file=- c=-)"},
+        {{"grp", "cmd", "-l5", "N", "-fn", "v"},
+         "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=5 name=v force=1 x=unset tags= "
+         "when=- file=- c=-)"},
+        {{"grp", "cmd", "--limit=+7", "-nv", "N"},
+         "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=7 name=v force=0 x=unset tags= "
+         "when=- file=- c=-)"},
+        // Last of a pair wins; repeatable options keep every value in order.
+        {{"grp", "cmd", "--x", "--no-x", "--tag", "b", "N", "--tag", "a"},
+         "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=off tags=b,a "
+         "when=- file=- c=-)"},
+        {{"grp", "cmd", "--no-x", "--x", "N"},
+         "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=on tags= "
+         "when=- file=- c=-)"},
+        // Typed values in their delivered form.
+        {{"grp", "cmd", "--when", "2024-02-29", "-c", "BETA", "--file", file.filename().string(), "N"},
+         "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=unset tags= "
+         "when=2024-02-29 00:00:00 file=" + file.string() + " c=Beta)"},
+        {{"grp", "cmd", "--when=2024-03-01T10:11:12", "-c", "alpha", "N"},
+         "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=unset tags= "
+         "when=2024-03-01 10:11:12 file=- c=alpha)"},
+        // "--" ends the options.
+        {{"grp", "cmd", "--", "-5", "--x"},
+         "root(table,-) grp(-) cmd(acct=- NAME=-5 EXTRA=--x " + DEFAULTS},
+        {{"grp", "need", "-m", "v"}, "root(table,-) grp(-) need(v)"},
+    };
+    for (const auto& c : cases) {
+        Tree t;
+        Outcome r = t.run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(t.trace, c.trace) << c.args.size();
+    }
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove(file);
+}
+
+TEST(FacilityParse, EnvironmentFallsBehindTheCommandLine) {
+    struct Case {
+        const char* env;  // nullptr: unset
+        std::vector<std::string> args;
+        std::string grp;
+    };
+    const std::vector<Case> cases = {
+        {"e1", {"grp", "need", "-m", "v"}, "grp(e1)"},
+        {"e1", {"grp", "--acct", "c1", "need", "-m", "v"}, "grp(c1)"},
+        {"", {"grp", "need", "-m", "v"}, "grp(-)"},
+        {nullptr, {"grp", "need", "-m", "v"}, "grp(-)"},
+    };
+    for (const auto& c : cases) {
+        if (c.env) {
+            setenv("FACILITY_TEST_ACCT", c.env, 1);
+        } else {
+            unsetenv("FACILITY_TEST_ACCT");
+        }
+        Tree t;
+        Outcome r = t.run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(t.trace.find(c.grp), std::string::npos) << t.trace;
+    }
+    unsetenv("FACILITY_TEST_ACCT");
+}
+
+TEST(FacilityParse, UsageErrorHasTheUsageLineHintAndReason) {
+    Tree t;
+    Outcome r = t.run({"grp", "cmd"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Usage: prog grp cmd [OPTIONS] NAME [EXTRA]\n"
+              "Try 'prog grp cmd -h' for help.\n"
+              "\n"
+              "Error: Missing argument 'NAME'.\n");
+    EXPECT_EQ(t.trace, "") << "no callback runs on a usage error";
+}
+
+TEST(FacilityParse, UsageErrorReasons) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string usage;  // the word path of the usage line
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--nope"}, "prog", "No such option: --nope"},
+        {{"grp", "--debug", "need"}, "prog grp", "No such option: --debug"},
+        {{"grp", "need", "--acct", "a", "-m", "v"}, "prog grp need", "No such option: --acct"},
+        {{"grp", "cmd", "-fz", "N"}, "prog grp cmd", "No such option: -z"},
+        {{"grp", "nope"}, "prog grp", "No such command 'nope'."},
+        {{"grp", "cmd", "N", "--limit"}, "prog grp cmd", "Option '--limit' requires an argument."},
+        {{"grp", "cmd", "N", "-l"}, "prog grp cmd", "Option '-l' requires an argument."},
+        {{"grp", "cmd", "N", "--force=yes"}, "prog grp cmd", "Option '--force' does not take a value."},
+        {{"grp", "cmd", "N", "-l", "abc"}, "prog grp cmd",
+         "Invalid value for '-l' / '--limit': 'abc' is not a valid integer."},
+        {{"grp", "cmd", "N", "-l", "1.5"}, "prog grp cmd",
+         "Invalid value for '-l' / '--limit': '1.5' is not a valid integer."},
+        {{"grp", "cmd", "N", "-l", "99999999999999999999"}, "prog grp cmd",
+         "Invalid value for '-l' / '--limit': '99999999999999999999' is not a valid integer."},
+        {{"-o", "xml", "grp"}, "prog",
+         "Invalid value for '-o' / '--output': 'xml' is not one of 'table', 'json'."},
+        {{"grp", "need", "-m", "v", "--exact", "a"}, "prog grp need",
+         "Invalid value for '--exact': 'a' is not one of 'A', 'B'."},
+        {{"grp", "need"}, "prog grp need", "Missing option '-m' / '--must'."},
+        {{"grp", "need", "-m", "v", "x"}, "prog grp need", "Got unexpected extra argument (x)"},
+        {{"grp", "cmd", "N", "E", "a", "b"}, "prog grp cmd", "Got unexpected extra arguments (a b)"},
+        {{"grp", "cmd", "N", "--when", "x"}, "prog grp cmd",
+         "Invalid value for '--when': 'x' does not match the formats '%Y-%m-%d', '%Y-%m-%dT%H:%M:%S'."},
+        {{"grp", "cmd", "N", "--when", "2023-02-29"}, "prog grp cmd",
+         "Invalid value for '--when': '2023-02-29' does not match the formats '%Y-%m-%d', "
+         "'%Y-%m-%dT%H:%M:%S'."},
+        {{"grp", "cmd", "N", "--when", "2024-01-01 trailing"}, "prog grp cmd",
+         "Invalid value for '--when': '2024-01-01 trailing' does not match the formats '%Y-%m-%d', "
+         "'%Y-%m-%dT%H:%M:%S'."},
+        {{"grp", "cmd", "N", "--file", "/no/such/file"}, "prog grp cmd",
+         "Invalid value for '--file': File '/no/such/file' does not exist."},
+        {{"grp", "cmd", "N", "--file", "/"}, "prog grp cmd",
+         "Invalid value for '--file': File '/' is a directory."},
+        // A body's own usage error is shown the same way.
+        {{"grp", "cmd", "N", "-n", "usage"}, "prog grp cmd", "Bad name."},
+    };
+    for (const auto& c : cases) {
+        Tree t;
+        Outcome r = t.run(c.args);
+        EXPECT_EQ(r.status, 2) << c.reason;
+        EXPECT_EQ(r.out, "");
+        const std::string hint = "Try '" + c.usage + " -h' for help.\n\nError: " + c.reason + "\n";
+        EXPECT_EQ(r.err.rfind("Usage: " + c.usage + " [OPTIONS]", 0), 0u) << r.err;
+        ASSERT_GE(r.err.size(), hint.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - hint.size()), hint) << r.err;
+    }
+}
+
+TEST(FacilityParse, HelpVersionAndBareGroupsStopTheRun) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string first_line;  // of standard output
+    };
+    const std::vector<Case> cases = {
+        {{"--version"}, "zelto, version 9.9"},
+        {{"-h"}, "Usage: prog [OPTIONS] COMMAND [ARGS]..."},
+        {{}, "Usage: prog [OPTIONS] COMMAND [ARGS]..."},
+        {{"grp"}, "Usage: prog grp [OPTIONS] COMMAND [ARGS]..."},
+        {{"grp", "--help", "nope"}, "Usage: prog grp [OPTIONS] COMMAND [ARGS]..."},
+        // Help comes before the checks of required options and values.
+        {{"grp", "need", "-h"}, "Usage: prog grp need [OPTIONS]"},
+        {{"grp", "cmd", "-l", "abc", "-fh"}, "Usage: prog grp cmd [OPTIONS] NAME [EXTRA]"},
+    };
+    for (const auto& c : cases) {
+        Tree t;
+        Outcome r = t.run(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first_line);
+        EXPECT_EQ(t.trace, "");
+    }
+    Tree t;
+    EXPECT_EQ(t.run({"grp", "cmd", "N", "-n", "exit"}).status, 7);
+}
+
+// ---------------------------------------------------------------------------
+// help layout
+
+TEST(FacilityHelp, PageLayout) {
+    auto cmd = command("show",
+                       "    First block of running text that is long enough to need wrapping\n"
+                       "    onto a second line.\n"
+                       "\n"
+                       "      Indented block keeps its indentation when it is re-wrapped here.\n"
+                       "\n"
+                       "    \b\n"
+                       "    Examples:\n"
+                       "        prog show --a 1   keep   these   blanks\n"
+                       "    \b\n"
+                       "        prog show\n",
+                       [](Context&, const Values&) {});
+    cmd->add(Argument{"item_id", "", true, Type::Text});
+    cmd->add(Argument{"other", "", false, Type::Text});
+    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of things to return.").def("25"));
+    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Status.").def("PAUSED").req());
+    cmd->add(Option::text({"--a-rather-long-option-name"}, "Help on its own line.").meta("VALUE"));
+    cmd->add(Option::flag_pair("--shared", "--no-shared", ""));
+    const std::string page = help_page(*cmd, "prog show", 60);
+    EXPECT_EQ(page,
+              "Usage: prog show [OPTIONS] ITEM_ID [OTHER]\n"
+              "\n"
+              "  First block of running text that is long enough to need\n"
+              "  wrapping onto a second line.\n"
+              "\n"
+              "    Indented block keeps its indentation when it is\n"
+              "    re-wrapped here.\n"
+              "\n"
+              "  Examples:\n"
+              "      prog show --a 1   keep   these   blanks\n"
+              "  \b\n"
+              "      prog show\n"
+              "\n"
+              "Options:\n"
+              "  -l, --limit INTEGER             Maximum number of things\n"
+              "                                  to return.  [default:\n"
+              "                                  25]\n"
+              "  --status [ACTIVE|PAUSED]        Status.  [default:\n"
+              "                                  PAUSED; required]\n"
+              "  --a-rather-long-option-name VALUE\n"
+              "                                  Help on its own line.\n"
+              "  --shared / --no-shared\n"
+              "  -h, --help                      Show this message and\n"
+              "                                  exit.\n");
+}
+
+TEST(FacilityHelp, GroupListsItsCommandsSortedWithShortHelp) {
+    auto g = group("things", "Manage things.");
+    g->add(command("zeta", "Last. Not shown.", [](Context&, const Values&) {}));
+    g->add(command("alpha",
+                   "\b\nA summary line that runs on far past the room that the listing has for it",
+                   [](Context&, const Values&) {}));
+    g->add(command("mid", "No period but fits\n\nSecond block.", [](Context&, const Values&) {}));
+    const std::string page = help_page(*g, "prog things", 0);
+    EXPECT_EQ(page,
+              "Usage: prog things [OPTIONS] COMMAND [ARGS]...\n"
+              "\n"
+              "  Manage things.\n"
+              "\n"
+              "Options:\n"
+              "  -h, --help  Show this message and exit.\n"
+              "\n"
+              "Commands:\n"
+              "  alpha  A summary line that runs on far past the room that the listing...\n"
+              "  mid    No period but fits\n"
+              "  zeta   Last.\n");
+}
+
+TEST(FacilityHelp, ShortHelpAndWidth) {
+    struct Case {
+        std::string help;
+        std::size_t limit;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Fits whole without a period", 40, "Fits whole without a period"},
+        {"Ends here. More words follow", 40, "Ends here."},
+        {"A sentence much too long for it. Second.", 20, "A sentence much..."},
+        {"  Collapses   its\n  white   space.", 40, "Collapses its white space."},
+        {"\b\nExamples: x", 40, "Examples: x"},
+        {"ééééé ééééé ééééé", 17, "ééééé ééééé ééééé"},
+        {"", 10, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(layout::short_help(c.help, c.limit), c.expected) << c.help;
+
+    EXPECT_EQ(layout::page_width(0), 78);
+    EXPECT_EQ(layout::page_width(200), 78);
+    EXPECT_EQ(layout::page_width(70), 68);
+    EXPECT_EQ(layout::page_width(30), 50);
+}
+
+// ---------------------------------------------------------------------------
+// confirmation
+
+TEST(FacilityConfirm, AnswersAndAbort) {
+    struct Case {
+        std::string input;
+        bool goes_on;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"y\n", true, "Go? [y/N]: "},
+        {"YES\n", true, "Go? [y/N]: "},
+        {"maybe\nY\n", true, "Go? [y/N]: Error: invalid input\nGo? [y/N]: "},
+        {"n\n", false, "Go? [y/N]: Aborted!\n"},
+        {"\n", false, "Go? [y/N]: Aborted!\n"},
+        {"No", false, "Go? [y/N]: \nAborted!\n"},
+        {"", false, "Go? [y/N]: \nAborted!\n"},
+        {"what\n", false, "Go? [y/N]: Error: invalid input\nGo? [y/N]: \nAborted!\n"},
+    };
+    for (const auto& c : cases) {
+        Streams s(c.input);
+        int status = 0;
+        try {
+            confirm("Go?");
+        } catch (const Exit& e) {
+            status = e.status;
+        }
+        EXPECT_EQ(status, c.goes_on ? 0 : 1) << c.input;
+        EXPECT_EQ(s.err(), c.err) << c.input;
+        EXPECT_EQ(s.out(), "");
+    }
+}
+
+}  // namespace
