@@ -1,6 +1,7 @@
 // `zelto ads campaign ...` against the fake Velquor server.
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ struct RejectCase {
     Args args;  // after `ads`
     std::string err;
 };
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.label; }
 
 class CampaignCreateReject : public CampaignTest,
                              public ::testing::WithParamInterface<RejectCase> {};
@@ -248,6 +250,7 @@ struct ParamsCase {
     Args extra;
     Pairs form;  // after name, objective
 };
+void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.label; }
 
 class CampaignCreateParams : public CampaignTest,
                              public ::testing::WithParamInterface<ParamsCase> {};
@@ -429,6 +432,7 @@ struct RefusalCase {
     std::string body;
     std::string err;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
 
 class CampaignRefusal : public CampaignTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -439,7 +443,7 @@ TEST_P(CampaignRefusal, PrintsTheApiErrorLine) {
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
-    for (const auto& req : requests()) EXPECT_NE(req.method, "DELETE");
+    EXPECT_TRUE(server->object("111").has_value());  // nothing was deleted
 }
 
 const std::string NO_USER_MSG_BODY =
@@ -592,6 +596,7 @@ struct UpdateCase {
     std::string err;
     Pairs form;  // the update sent; empty when nothing may be sent
 };
+void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.label; }
 
 class CampaignUpdate : public CampaignTest, public ::testing::WithParamInterface<UpdateCase> {};
 
@@ -639,11 +644,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CampaignTest, UpdateRendersTheCampaignReadBack) {
-    Result r = zelto({"--output", "plain", "ads", "campaign", "update", "112", "--status",
-                      "ACTIVE"});
+    Result r = zelto({"--output", "plain", "ads", "campaign", "update", "112", "--name", "C2b"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "Updated campaign 112.\n");
-    EXPECT_EQ(r.out, "C2\tACTIVE\t112\tOUTCOME_TRAFFIC\t\t\t\t\n");
+    EXPECT_EQ(r.out, "C2b\tPAUSED\t112\tOUTCOME_TRAFFIC\t\t\t\t\n");
 }
 
 TEST_F(CampaignTest, UpdateWithRefusedReReadPrintsOnlyTheSuccessLine) {
@@ -673,6 +677,7 @@ struct DeleteCase {
     bool deletes;
     std::string name;   // shown in the question and the success line
 };
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.label; }
 
 class CampaignDelete : public CampaignTest, public ::testing::WithParamInterface<DeleteCase> {};
 
