@@ -98,7 +98,7 @@ TEST(NestedText, QuotingAndEscapes) {
         {"del\x7f", "'del\\x7f'"},
         {"a b", "'a b'"},                       // the ordinary blank stays
         {"\u00a0", "'\\xa0'"},                  // no-break space (Zs)
-        {"\u0085", "'\\x85'"},                  // C1 control
+        {"\xc2\x85", "'\\x85'"},               // C1 control
         {"zero\u200bwidth", "'zero\\u200bwidth'"},  // format character
         {"\u2028\u2029", "'\\u2028\\u2029'"},   // line and paragraph separators
         {"\u3000", "'\\u3000'"},                // ideographic space
