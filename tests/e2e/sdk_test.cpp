@@ -1,0 +1,400 @@
+// The SDK layer on the wire: paging, refusals, path encoding, the token,
+// retries, timeouts, the base-URL check, connection reuse and uploads. Most
+// cases run the zelto binary; writes and uploads, which need commands with
+// many options, drive the SDK in-process against the same fake server.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "fake_velquor/http.h"
+#include "trellan_business/objects.h"
+
+namespace {
+
+using e2e::Env;
+using fake_velquor::Fault;
+using fake_velquor::Json;
+namespace tb = trellan_business;
+
+const std::string kAccount = "act_1";
+
+std::vector<std::string> campaign_list(int limit) {
+    return {"ads", "--ad-account-id", kAccount, "campaign", "list", "--limit", std::to_string(limit)};
+}
+
+std::vector<std::string> campaign_get(const std::string& id) {
+    return {"ads", "--ad-account-id", kAccount, "campaign", "get", id};
+}
+
+class SdkTest : public e2e::E2E {
+protected:
+    void SetUp() override {
+        E2E::SetUp();
+        server->put_object(kAccount, {{"name", "Account"}, {"business", {{"id", "b9"}, {"name", "Biz"}}}});
+        for (int i = 1; i <= 5; ++i) {
+            std::string id = "c" + std::to_string(i);
+            server->put_object(id, {{"name", "Campaign " + std::to_string(i)}, {"status", "PAUSED"}});
+            server->link(kAccount, "campaigns", id);
+        }
+    }
+
+    // An in-process session on the fake server, also the default session.
+    tb::Session& session(long timeout = 60) {
+        tb::SessionSettings settings{server->token(), server->base_url(), timeout,
+                                     std::string("zelto-ads/") + ZELTO_VERSION};
+        sdk_ = std::make_unique<tb::Session>(settings);
+        tb::set_default_session(sdk_.get());
+        return *sdk_;
+    }
+
+    void TearDown() override {
+        tb::set_default_session(nullptr);
+        sdk_.reset();
+        E2E::TearDown();
+    }
+
+    std::vector<fake_velquor::LoggedRequest> requests_to(const std::string& method, const std::string& path) {
+        std::vector<fake_velquor::LoggedRequest> out;
+        for (auto& r : requests())
+            if (r.method == method && r.path == path) out.push_back(r);
+        return out;
+    }
+
+    std::unique_ptr<tb::Session> sdk_;
+};
+
+TEST_F(SdkTest, PagesAreWalkedWithTheCursorOverOneConnection) {
+    auto r = zelto(campaign_list(2));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 1; i <= 5; ++i) EXPECT_NE(r.out.find("Campaign " + std::to_string(i)), std::string::npos);
+
+    auto pages = requests();
+    ASSERT_EQ(pages.size(), 3u);
+    std::vector<std::optional<std::string>> afters;
+    for (const auto& p : pages) {
+        EXPECT_EQ(p.path, "/act_1/campaigns");  // the `next` URL is never followed
+        EXPECT_EQ(p.param("limit"), "2");
+        EXPECT_EQ(p.param("fields"), pages[0].param("fields"));
+        EXPECT_EQ(p.connection, 1);
+        afters.push_back(p.param("after"));
+    }
+    EXPECT_EQ(afters, (std::vector<std::optional<std::string>>{std::nullopt, "c2", "c4"}));
+    EXPECT_EQ(server->connections(), 1);
+}
+
+TEST_F(SdkTest, RefusalOnALaterPageEndsTheWalk) {
+    server->add_fault({.method = "GET", .path = "/act_1/campaigns", .nth = 3, .status = 400,
+                       .body = R"({"error": {"message": "Page three refused", "code": 613}})"});
+    auto r = zelto(campaign_list(2));
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("API error (613): Page three refused"), std::string::npos) << r.err;
+    EXPECT_EQ(requests().size(), 3u);
+}
+
+TEST_F(SdkTest, EveryShapeOfRefusal) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string content_type;
+        std::string line;      // the error line of the binary
+        long long code;        // api_error_code()
+        bool body_is_json;
+    };
+    const std::vector<Case> cases = {
+        {"full", 400,
+         R"({"error": {"message": "Invalid parameter", "type": "OAuthException", "code": 100,
+             "error_subcode": 1487, "error_user_title": "Title", "error_user_msg": "Fix it",
+             "trace_id": "t1"}})",
+         "application/json", "Error: API error (100): Invalid parameter", 100, true},
+        {"no user message", 400, R"({"error": {"message": "Bad field", "code": 100}})", "application/json",
+         "Error: API error (100): Bad field", 100, true},
+        {"no code", 404, R"({"error": {"message": "Gone"}})", "application/json",
+         "Error: API error (404): Gone", 404, true},
+        {"html page", 403, "<html><body>Forbidden by proxy</body></html>", "text/html",
+         "Error: API error (403): HTTP 403 Forbidden", 403, false},
+        {"empty body", 401, "", "text/plain", "Error: API error (401): HTTP 401 Unauthorized", 401, false},
+        {"2xx not JSON", 200, "this is not json", "text/plain",
+         "Error: API error (200): The answer of the Velquor API could not be read (HTTP 200, not JSON).", 200,
+         false},
+        {"2xx with error", 200, R"({"error": {"message": "Quiet failure", "code": 2}})", "application/json",
+         "Error: API error (2): Quiet failure", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->add_fault({.method = "GET", .path = "/c1", .nth = 0, .status = c.status, .body = c.body,
+                           .content_type = c.content_type});
+        auto r = zelto(campaign_get("c1"));
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.line);
+
+        try {
+            tb::Campaign("c1", &session()).api_get({"name"});
+            ADD_FAILURE() << "no refusal";
+        } catch (const tb::TrellanRequestError& e) {
+            EXPECT_EQ(e.api_error_code(), c.code);
+            EXPECT_EQ(e.http_status(), c.status);
+            EXPECT_EQ(e.body().has_value(), c.body_is_json);
+            EXPECT_EQ("Error: API error (" + std::to_string(e.api_error_code()) + "): " + e.api_error_message(),
+                      c.line);
+        }
+        // The next case scripts its own answer for every request.
+        server = std::make_unique<fake_velquor::Server>();
+        server->start();
+        server->put_object("c1", {{"name", "Campaign 1"}});
+    }
+}
+
+TEST_F(SdkTest, AnyIdIsExactlyOnePathSegment) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a/b", "a%2Fb"},       {"x?fields=token", "x%3Ffields%3Dtoken"},
+        {"p#frag", "p%23frag"}, {"100%", "100%25"},
+        {"..", "%2E%2E"},       {".", "%2E"},
+        {"a b", "a%20b"},       {"caf\xc3\xa9", "caf%C3%A9"},
+        {"../../me", "%2E%2E%2F%2E%2E%2Fme"},
+    };
+    for (const auto& [id, encoded] : cases) {
+        SCOPED_TRACE(id);
+        server->clear_log();
+        server->put_object(id, {{"name", "Odd"}});
+        auto r = zelto(campaign_get(id));
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto log = requests();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].segments, std::vector<std::string>{id});
+        EXPECT_EQ(log[0].raw_path, "/v1/" + encoded);
+    }
+}
+
+TEST_F(SdkTest, TokenTravelsOnlyInTheHeader) {
+    server->add_fault({.method = "GET", .path = "/c2", .status = 400,
+                       .body = R"({"error": {"message": "Refused", "code": 1}})"});
+    std::vector<e2e::Result> runs = {zelto(campaign_list(2)), zelto(campaign_get("c1")), zelto(campaign_get("c2")),
+                                     zelto({"ads", "--ad-account-id", kAccount, "campaign", "update", "c3",
+                                            "--name", "Renamed"})};
+    for (const auto& r : runs) {
+        EXPECT_EQ(r.out.find(server->token()), std::string::npos);
+        EXPECT_EQ(r.err.find(server->token()), std::string::npos);
+    }
+    ASSERT_GE(requests().size(), 6u);
+    for (const auto& req : requests()) {
+        SCOPED_TRACE(req.method + " " + req.path);
+        EXPECT_TRUE(req.token_ok);
+        EXPECT_EQ(req.user_agent, std::string("zelto-ads/") + ZELTO_VERSION);
+        EXPECT_EQ((req.raw_path + "?" + req.raw_query).find(server->token()), std::string::npos);
+        for (const auto& [k, v] : req.form) EXPECT_EQ(v.find(server->token()), std::string::npos);
+    }
+}
+
+TEST_F(SdkTest, ReadsAreTriedAgainWritesNever) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        int status;
+        std::size_t tries;
+    };
+    const std::vector<Case> cases = {
+        {"503 once", {.method = "GET", .path = "/c1", .status = 503, .body = "busy"}, 0, 2},
+        {"429 once", {.method = "GET", .path = "/c1", .status = 429, .body = "{}"}, 0, 2},
+        {"dropped once", {.method = "GET", .path = "/c1", .drop = true}, 0, 2},
+        {"503 every time", {.method = "GET", .path = "/c1", .nth = 0, .status = 503, .body = "busy"}, 4, 3},
+        {"400 is final", {.method = "GET", .path = "/c1", .nth = 0, .status = 400, .body = "{}"}, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server = std::make_unique<fake_velquor::Server>();
+        server->start();
+        server->put_object("c1", {{"name", "Campaign 1"}});
+        server->add_fault(c.fault);
+        auto r = zelto(campaign_get("c1"));
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(requests().size(), c.tries);
+    }
+
+    // Writes: one request whatever the answer.
+    for (const char* method : {"POST", "DELETE"}) {
+        SCOPED_TRACE(method);
+        server = std::make_unique<fake_velquor::Server>();
+        server->start();
+        server->put_object("c1", {{"name", "Campaign 1"}});
+        server->add_fault({.method = method, .path = "/c1", .nth = 0, .status = 503, .body = "busy"});
+        tb::Campaign campaign("c1", &session());
+        EXPECT_THROW(std::string(method) == "POST" ? campaign.api_update({{"name", "x"}}) : campaign.api_delete(),
+                     tb::TrellanRequestError);
+        EXPECT_EQ(requests_to(method, "/c1").size(), 1u);
+    }
+}
+
+// libcurl sends a request again on a fresh connection when a reused one
+// closes without an answer; for a write the platform may already have acted.
+TEST_F(SdkTest, WriteDroppedOnAReusedConnectionIsNotSentAgain) {
+    // DELETE through the binary: the name is read first, on the same connection.
+    server->add_fault({.method = "DELETE", .path = "/c1", .drop = true});
+    auto r = zelto({"ads", "--ad-account-id", kAccount, "campaign", "delete", "c1", "--force"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Error: cannot reach the Velquor API: ", 0), 0u) << r.err;
+    EXPECT_EQ(requests_to("DELETE", "/c1").size(), 1u);
+    EXPECT_TRUE(server->object("c1").has_value());
+
+    // POST in-process: a read opens the connection, the create is dropped.
+    server->clear_log();
+    server->add_fault({.method = "POST", .path = "/act_1/campaigns", .drop = true});
+    tb::Drumsay account(kAccount, &session());
+    account.api_get({"name"});
+    try {
+        account.create_campaign({{"name", "Once"}});
+        ADD_FAILURE() << "the dropped create did not fail";
+    } catch (const tb::TransportError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("cannot reach the Velquor API: ", 0), 0u);
+    }
+    EXPECT_EQ(requests_to("POST", "/act_1/campaigns").size(), 1u);
+    EXPECT_EQ(server->edge(kAccount, "campaigns").size(), 5u);
+}
+
+TEST_F(SdkTest, StalledServerEndsTheRunAfterTheTimeout) {
+    server->add_fault({.method = "GET", .path = "/c1", .nth = 0, .delay_ms = 10000});
+    auto r = zelto(campaign_get("c1"), {.vars = {{"ZELTO_TIMEOUT", "1"}}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("Error: cannot reach the Velquor API: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(r.err.find("http://"), std::string::npos);
+}
+
+TEST_F(SdkTest, SettingsRefusedBeforeAnyRequest) {
+    const std::string port = std::to_string(server->port());
+    struct Case {
+        std::map<std::string, std::optional<std::string>> vars;
+        bool with_token;
+        int status;
+        std::string err_start;
+    };
+    const std::vector<Case> cases = {
+        {{}, false, 3, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n"},
+        {{{"ACCESS_TOKEN", ""}}, true, 3, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n"},
+        // 0.0.0.0 reaches this host: only the check keeps the token off the wire.
+        {{{"ZELTO_API_URL", "http://0.0.0.0:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL uses plain http"},
+        {{{"ZELTO_API_URL", "HTTP://0.0.0.0:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL uses plain http"},
+        {{{"ZELTO_API_URL", "http://127.0.0.1@0.0.0.0:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL must not"},
+        {{{"ZELTO_API_URL", "ftp://127.0.0.1:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL must start"},
+        {{{"ZELTO_TIMEOUT", "soon"}}, true, 1, "Error: ZELTO_TIMEOUT must be a whole number"},
+        {{{"ZELTO_TIMEOUT", "0"}}, true, 1, "Error: ZELTO_TIMEOUT must be a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err_start);
+        auto r = zelto(campaign_get("c1"), {.vars = c.vars, .with_token = c.with_token});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
+    EXPECT_EQ(server->connections(), 0);
+
+    // Loopback names are accepted.
+    auto r = zelto(campaign_get("c1"), {.vars = {{"ZELTO_API_URL", "http://localhost:" + port + "/v1/"}}});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(SdkTest, ParametersKeepTheirOrderAndWireText) {
+    tb::Drumsay account(kAccount, &session());
+    tb::Params params = tb::Params::object();
+    params["name"] = "Süd & Nord=1";
+    params["daily_budget"] = 5000;
+    params["negative"] = -3;
+    params["ratio"] = 0.1;
+    params["whole"] = 2.0;
+    params["enabled"] = false;
+    params["nothing"] = nullptr;
+    params["special_ad_categories"] = Json::array({"HOUSING", 1});
+    params["targeting"] = Json::parse(R"({"geo": {"countries": ["DE"]}, "age_min": 18})");
+    auto created = account.create_campaign(params);
+
+    auto posts = requests_to("POST", "/act_1/campaigns");
+    ASSERT_EQ(posts.size(), 1u);
+    const fake_velquor::Pairs expected = {
+        {"name", "Süd & Nord=1"}, {"daily_budget", "5000"}, {"negative", "-3"},
+        {"ratio", "0.1"},         {"whole", "2"},           {"enabled", "false"},
+        {"nothing", "null"},      {"special_ad_categories", R"(["HOUSING",1])"},
+        {"targeting", R"({"geo":{"countries":["DE"]},"age_min":18})"},
+    };
+    EXPECT_EQ(posts[0].form, expected);
+    EXPECT_FALSE(created.get_id().empty());
+    EXPECT_EQ(created.export_all_data(), Json({{"id", created.get_id()}}));
+
+    // Reads: fields first, joined with ',', then the parameters in order.
+    server->clear_log();
+    auto records = account.get_campaigns({"name", "status"}, {{"limit", 3}, {"effective_status", {"PAUSED"}}})
+                       .records();
+    EXPECT_EQ(records.size(), 6u);
+    auto reads = requests();
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].query, (fake_velquor::Pairs{{"fields", "name,status"},
+                                                   {"limit", "3"},
+                                                   {"effective_status", R"(["PAUSED"])"}}));
+    EXPECT_EQ(reads[1].param("after"), "c3");
+    EXPECT_EQ(records[0], Json({{"name", "Campaign 1"}, {"status", "PAUSED"}, {"id", "c1"}}));
+}
+
+TEST_F(SdkTest, RawCallGivesTheBodyText) {
+    const std::string insights = R"({"data":[{"impressions":"12","spend":"3.40"}],"paging":{"cursors":{}}})";
+    server->add_fault({.method = "GET", .path = "/act_1/insights", .status = 200, .body = insights});
+    auto& api = session();
+    auto raw = api.call("GET", {kAccount, "insights"}, {{"level", "ad"}, {"fields", "impressions,spend"}});
+    EXPECT_EQ(raw.body(), insights);
+    EXPECT_EQ(requests().back().query, (fake_velquor::Pairs{{"level", "ad"}, {"fields", "impressions,spend"}}));
+
+    server->add_fault({.method = "GET", .path = "/act_1/insights", .status = 400,
+                       .body = R"({"error": {"message": "Bad metric", "code": 100}})"});
+    EXPECT_THROW(api.call("GET", {kAccount, "insights"}), tb::TrellanRequestError);
+}
+
+TEST_F(SdkTest, LargeUploadsAreStreamedAndHashed) {
+    namespace fs = std::filesystem;
+    const std::uint64_t size = 50ull * 1024 * 1024;
+    std::string path = e2e::temp_file("big banner.png", "");
+    {
+        int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);  // sparse: zeros
+        ::close(fd);
+    }
+    fake_velquor::http::Sha256 sha;
+    std::string zeros(1 << 20, '\0');
+    for (std::uint64_t done = 0; done < size; done += zeros.size()) sha.update(zeros.data(), zeros.size());
+    const std::string digest = sha.hex();
+
+    session();
+    tb::AdImage image(kAccount);
+    image.set(tb::AdImage::Field::filename, path);
+    image.remote_create();
+    EXPECT_EQ(image.get(tb::AdImage::Field::hash), digest);
+
+    tb::AdVideo video(kAccount);
+    video.set(tb::AdVideo::Field::filepath, path);
+    video.remote_create();
+    EXPECT_FALSE(video.get_id().empty());
+
+    auto log = requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].path, "/act_1/ad_images");
+    EXPECT_EQ(log[0].files, Json::array({{{"field", "filename"}, {"name", "big banner.png"}, {"size", size},
+                                          {"sha256", digest}}}));
+    EXPECT_EQ(log[1].path, "/act_1/ad_videos");
+    EXPECT_EQ(log[1].files[0]["field"], "source");
+    EXPECT_EQ(log[1].files[0]["size"], size);
+    EXPECT_EQ(server->connections(), 1);
+
+    tb::AdImage missing(kAccount);
+    missing.set(tb::AdImage::Field::filename, path + ".gone");
+    EXPECT_THROW(missing.remote_create(), std::runtime_error);
+    EXPECT_EQ(requests().size(), 2u);
+}
+
+}  // namespace
