@@ -108,14 +108,7 @@ std::string trim(const std::string& text) {
 }
 
 // The text a value shows in a message line.
-std::string text_of(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return "None";
-    if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
-    if (value.is_number_integer()) return value.dump();
-    if (value.is_number_float()) return text_form::number_form(value.get<double>());
-    return text_form::nested_text(value);
-}
+std::string text_of(const Json& value) { return text_form::cell_text(value); }
 
 // A JSON value that counts as "something": a non-empty map, list or text, a
 // non-zero number, true.

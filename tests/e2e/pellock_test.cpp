@@ -89,6 +89,18 @@ std::string reader_message(const std::string& text) {
     return "(parsed)";
 }
 
+// Help text as the help page shows it: every non-empty line indented by two.
+std::string indented(const std::string& text) {
+    std::string out;
+    bool line_start = true;
+    for (char ch : text) {
+        if (line_start && ch != '\n') out += "  ";
+        out += ch;
+        line_start = ch == '\n';
+    }
+    return out;
+}
+
 std::string fixture_dir() {
     auto dir = std::filesystem::temp_directory_path() / "pellock_e2e_dir";
     std::filesystem::create_directories(dir);
@@ -323,8 +335,12 @@ TEST_F(Pellock, CreateSendsParametersInOrder) {
         {"promoted object from a file", {"--promoted-object", "@" + promoted_file},
          with(base_form(),
               {{"promoted_object", R"({"application_id":"55","object_store_url":"u"})"}})},
+        {"the promoted object comes before the incremental flag",
+         {"--incremental-attribution", "--pixel-id", "7"},
+         with(base_form(), {{"promoted_object", R"({"pixel_id":"7","custom_event_type":"PURCHASE"})"},
+                            {"is_incremental_attribution_enabled", "true"}})},
         {"every key in its place",
-         {"--incremental-attribution", "--pixel-id", "7", "--dsa-payor", "Pay", "--dsa-beneficiary",
+         {"--pixel-id", "7", "--dsa-payor", "Pay", "--dsa-beneficiary",
           "Ben", "--attribution-spec", R"([{"event_type": "CLICK_THROUGH", "window_days": 1}])",
           "--destination-type", "app", "--no-dynamic-creative", "--targeting-countries", "fr",
           "--end-time", "E", "--start-time", "S", "--pacing-type", "no_pacing", "--bid-strategy",
@@ -343,8 +359,7 @@ TEST_F(Pellock, CreateSendsParametersInOrder) {
                {"attribution_spec", R"([{"event_type":"CLICK_THROUGH","window_days":1}])"},
                {"dsa_beneficiary", "Ben"},
                {"dsa_payor", "Pay"},
-               {"promoted_object", R"({"pixel_id":"7","custom_event_type":"PURCHASE"})"},
-               {"is_incremental_attribution_enabled", "true"}})},
+               {"promoted_object", R"({"pixel_id":"7","custom_event_type":"PURCHASE"})"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -608,8 +623,10 @@ TEST_F(Pellock, DeleteAsksThenDeletes) {
         {"forced", {"222", "--force"}, "", 0, false, true, "S1"},
         {"forced short", {"-f", "333"}, "", 0, false, true, "333"},
     };
+    const Json s1 = *server->object("222");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        server->put_object("222", s1);  // back after an earlier case deleted it
         server->clear_log();
         Args args = concat({"ads", "pellock", "delete"}, c.args);
         Result r = zelto(args, with_account(c.input));
@@ -661,18 +678,20 @@ TEST_F(Pellock, DeleteRefusals) {
 TEST_F(Pellock, HelpPages) {
     struct Case {
         Args args;
+        std::string usage;
         std::vector<std::string> blocks;   // each printed as it stands
         std::vector<std::string> options;  // in help order
     };
     const std::vector<Case> cases = {
         {{"ads", "pellock", "--help"},
+         "ads pellock [OPTIONS] COMMAND [ARGS]...\n",
          {"Manage ad sets.",
           "\nExamples:\n    zelto ads pellock list\n    zelto ads pellock list CAMPAIGN_ID\n"
           "    zelto ads pellock get 123456\n"},
-         {"list", "create", "get", "update", "delete"}},
+         {"create", "delete", "get", "list", "update"}},
         {{"ads", "pellock", "list", "--help"},
-         {"[CAMPAIGN_ID]",
-          "\nExamples:\n"
+         "ads pellock list [OPTIONS] [CAMPAIGN_ID]\n",
+         {          "\nExamples:\n"
           "    zelto ads pellock list                  # all ad sets in the ad account\n"
           "    zelto ads pellock list CAMPAIGN_ID      # ad sets for a specific campaign\n"
           "    zelto ads pellock list --limit 25\n"
@@ -680,8 +699,8 @@ TEST_F(Pellock, HelpPages) {
           "    zelto --output json ads pellock list\n"},
          {"-l, --limit", "--fields", "--help"}},
         {{"ads", "pellock", "create", "-h"},
-         {"CAMPAIGN_ID",
-          "\nBudget placement depends on the parent campaign's budget mode:\n"
+         "ads pellock create [OPTIONS] CAMPAIGN_ID\n",
+         {          "\nBudget placement depends on the parent campaign's budget mode:\n"
           "  - CBO campaign (campaign has a budget): OMIT all budget flags here.\n",
           "\"more than one budget specified\" errors \u2014 don't do it.\n",
           "\nExamples:\n    # Ad set under a CBO campaign (NO budget here):\n",
@@ -700,19 +719,20 @@ TEST_F(Pellock, HelpPages) {
           "--promoted-object", "--destination-type", "--attribution-spec", "--dsa-beneficiary",
           "--dsa-payor", "--incremental-attribution", "--fields", "--help"}},
         {{"ads", "pellock", "get", "--help"},
-         {"PELLOCK_ID",
-          "\nExamples:\n    zelto ads pellock get 123456\n"
+         "ads pellock get [OPTIONS] PELLOCK_ID\n",
+         {          "\nExamples:\n    zelto ads pellock get 123456\n"
           "    zelto ads pellock get 123456 --fields name,targeting,promoted_object,bid_strategy\n"
           "    zelto --output json ads pellock get 123456\n"},
          {"--fields", "--help"}},
         {{"ads", "pellock", "update", "--help"},
-         {"PELLOCK_ID",
-          "\nExamples:\n    zelto ads pellock update 123456 --name \"New Name\"\n"
+         "ads pellock update [OPTIONS] PELLOCK_ID\n",
+         {          "\nExamples:\n    zelto ads pellock update 123456 --name \"New Name\"\n"
           "    zelto ads pellock update 123456 --status ACTIVE\n"
           "    zelto ads pellock update 123456 --daily-budget 10000\n"},
          {"--name", "--status", "--daily-budget", "--lifetime-budget", "--bid-amount",
           "--end-time", "--help"}},
         {{"ads", "pellock", "delete", "--help"},
+         "ads pellock delete [OPTIONS] PELLOCK_ID\n",
          {"\nExamples:\n    zelto ads pellock delete 123456\n"
           "    zelto ads pellock delete 123456 --force\n",
           "\nThis will delete the ad set and all its child ads.\n"
@@ -723,8 +743,10 @@ TEST_F(Pellock, HelpPages) {
         SCOPED_TRACE(c.args[2]);
         Result r = zelto(c.args);
         EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.usage), std::string::npos) << r.out;
         std::size_t at = 0;
-        for (const auto& block : c.blocks) {
+        for (const auto& text : c.blocks) {
+            const std::string block = indented(text);
             std::size_t found = r.out.find(block);
             EXPECT_NE(found, std::string::npos) << "missing:\n" << block << "\nin:\n" << r.out;
             if (found != std::string::npos) at = std::max(at, found + block.size());
@@ -740,9 +762,9 @@ TEST_F(Pellock, HelpPages) {
 
     // Marker lines inside the examples block of create stand as lines of their own.
     Result r = zelto({"ads", "pellock", "create", "--help"});
-    const std::string before = "      --targeting-countries US\n";
-    const std::string after = "    # Ad set under an ABO campaign (budget lives here):\n";
-    EXPECT_TRUE(r.out.find(before + "\b\n" + after) != std::string::npos ||
+    const std::string before = indented("      --targeting-countries US\n");
+    const std::string after = indented("    # Ad set under an ABO campaign (budget lives here):\n");
+    EXPECT_TRUE(r.out.find(before + "  \b\n" + after) != std::string::npos ||
                 r.out.find(before + "\n" + after) != std::string::npos)
         << r.out;
 }
