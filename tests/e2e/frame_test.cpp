@@ -1,0 +1,415 @@
+// The frame of `zelto`: help pages, usage errors, option placement, the
+// configuration file, `auth status` and colour, through the real binary.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::Env;
+using e2e::Result;
+using Args = std::vector<std::string>;
+
+const std::string NOT_AUTHENTICATED =
+    "Not authenticated. Set the ACCESS_TOKEN environment variable.\n";
+
+const std::string ROOT_HELP =
+    "Usage: zelto [OPTIONS] COMMAND [ARGS]...\n"
+    "\n"
+    "  zelto - CLI for Zelto APIs.\n"
+    "\n"
+    "  Examples:\n"
+    "      zelto ads campaign list\n"
+    "      zelto ads campaign create --name \"Sales Campaign\" --objective OUTCOME_SALES \\\n"
+    "        --daily-budget 5000\n"
+    "\n"
+    "Options:\n"
+    "  --version                       Show the version and exit.\n"
+    "  -o, --output [table|json|plain]\n"
+    "                                  Output format.\n"
+    "  --no-color                      Disable colored output.\n"
+    "  --no-input                      Disable interactive prompts.\n"
+    "  --debug                         Enable debug output.\n"
+    "  -h, --help                      Show this message and exit.\n"
+    "\n"
+    "Commands:\n"
+    "  ads   Commands for the Zelto Velquor API.\n"
+    "  auth  Manage authentication with Zelto.\n";
+
+// `zelto ads -h` down to its command listing, which the groups fill.
+const std::string ADS_HELP_HEAD =
+    "Usage: zelto ads [OPTIONS] COMMAND [ARGS]...\n"
+    "\n"
+    "  Commands for the Zelto Velquor API.\n"
+    "\n"
+    "  Examples:\n"
+    "      zelto ads campaign list\n"
+    "      zelto --output json ads pellock get 123456\n"
+    "      zelto ads insights get --date-preset last_7d\n"
+    "\n"
+    "Options:\n"
+    "  --ad-account-id TEXT  Zelto Ad Account ID (e.g. act_123456). [env:\n"
+    "                        AD_ACCOUNT_ID]\n"
+    "  --business-id TEXT    Zelto Business ID. Used by dataset commands. [env:\n"
+    "                        BUSINESS_ID]\n"
+    "  -h, --help            Show this message and exit.\n"
+    "\n"
+    "Commands:\n";
+
+const std::string AUTH_HELP =
+    "Usage: zelto auth [OPTIONS] COMMAND [ARGS]...\n"
+    "\n"
+    "  Manage authentication with Zelto.\n"
+    "\n"
+    "  Examples:\n"
+    "      zelto auth status           Check current auth status\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  Show this message and exit.\n"
+    "\n"
+    "Commands:\n"
+    "  status  Check current authentication status.\n";
+
+const std::string AUTH_STATUS_HELP =
+    "Usage: zelto auth status [OPTIONS]\n"
+    "\n"
+    "  Check current authentication status.\n"
+    "\n"
+    "  Example:\n"
+    "      zelto auth status\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  Show this message and exit.\n";
+
+// Every group word under `ads`, in the order the listing sorts them.
+const std::vector<std::string> ADS_GROUPS = {
+    "ad",       "campaign", "catalog", "creative",     "dataset",      "drumsay",     "guidance",
+    "insights", "page",     "pellock", "product-feed", "product-item", "product-set", "study"};
+
+std::string usage_error(const std::string& path, const std::string& usage_tail,
+                        const std::string& reason) {
+    return "Usage: " + path + " [OPTIONS]" + usage_tail + "\nTry '" + path +
+           " -h' for help.\n\nError: " + reason + "\n";
+}
+
+class FrameTest : public e2e::E2E {};
+
+TEST_F(FrameTest, HelpPages) {
+    struct Case {
+        Args args;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, ROOT_HELP},
+        {{"-h"}, ROOT_HELP},
+        {{}, ROOT_HELP},
+        {{"--no-color", "-h", "ads"}, ROOT_HELP},
+        {{"auth"}, AUTH_HELP},
+        {{"auth", "-h"}, AUTH_HELP},
+        {{"auth", "status", "-h"}, AUTH_STATUS_HELP},
+        {{"--output", "json", "auth", "status", "--help"}, AUTH_STATUS_HELP},
+    };
+    for (const auto& c : cases) {
+        Result r = zelto(c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(FrameTest, AdsHelpListsEveryGroupAndEachGroupAnswers) {
+    for (const Args& args : {Args{"ads", "-h"}, Args{"ads"}, Args{"ads", "--ad-account-id", "1"}}) {
+        Result r = zelto(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out.substr(0, ADS_HELP_HEAD.size()), ADS_HELP_HEAD);
+        std::vector<std::string> listed;
+        std::istringstream rest(r.out.substr(ADS_HELP_HEAD.size()));
+        for (std::string line; std::getline(rest, line);) {
+            if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') {
+                listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+            }
+        }
+        EXPECT_EQ(listed, ADS_GROUPS);
+    }
+    for (const auto& word : ADS_GROUPS) {
+        Result r = zelto({"ads", word, "-h"});
+        EXPECT_EQ(r.status, 0) << word << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("Usage: zelto ads " + word + " [OPTIONS] COMMAND [ARGS]...\n", 0), 0u)
+            << r.out;
+    }
+}
+
+TEST_F(FrameTest, VersionLine) {
+    Result r = zelto({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("zelto, version [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+    EXPECT_EQ(r.err, "");
+    // Only the root knows it.
+    r = zelto({"auth", "--version"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, usage_error("zelto auth", " COMMAND [ARGS]...", "No such option: --version"));
+}
+
+TEST_F(FrameTest, UsageErrors) {
+    struct Case {
+        Args args;
+        std::string path;
+        std::string usage_tail;
+        std::string reason;
+    };
+    const std::string group = " COMMAND [ARGS]...";
+    const std::vector<Case> cases = {
+        {{"--foo"}, "zelto", group, "No such option: --foo"},
+        {{"nope"}, "zelto", group, "No such command 'nope'."},
+        {{"--output"}, "zelto", group, "Option '--output' requires an argument."},
+        {{"-o", "xml", "auth", "status"}, "zelto", group,
+         "Invalid value for '-o' / '--output': 'xml' is not one of 'table', 'json', 'plain'."},
+        {{"--debug=1", "auth", "status"}, "zelto", group, "Option '--debug' does not take a value."},
+        // Options belong to the word they follow.
+        {{"ads", "--output", "json", "campaign", "list"}, "zelto ads", group,
+         "No such option: --output"},
+        {{"auth", "--no-color", "status"}, "zelto auth", group, "No such option: --no-color"},
+        {{"ads", "campaign", "list", "--ad-account-id", "act_1"}, "zelto ads campaign list", "",
+         "No such option: --ad-account-id"},
+        {{"ads", "--ad-account-id"}, "zelto ads", group,
+         "Option '--ad-account-id' requires an argument."},
+        {{"ads", "drumsay", "nope"}, "zelto ads drumsay", group, "No such command 'nope'."},
+        {{"auth", "status", "extra"}, "zelto auth status", "", "Got unexpected extra argument (extra)"},
+        {{"auth", "status", "a", "b"}, "zelto auth status", "", "Got unexpected extra arguments (a b)"},
+        {{"ads", "campaign", "get"}, "zelto ads campaign get", " CAMPAIGN_ID",
+         "Missing argument 'CAMPAIGN_ID'."},
+        {{"ads", "campaign", "list", "-l", "abc"}, "zelto ads campaign list", "",
+         "Invalid value for '-l' / '--limit': 'abc' is not a valid integer."},
+    };
+    for (const auto& c : cases) {
+        Result r = zelto(c.args);
+        EXPECT_EQ(r.status, 2) << c.reason;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, usage_error(c.path, c.usage_tail, c.reason));
+    }
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(FrameTest, UsageLinesNameTheProgramAsStarted) {
+    auto dir = std::filesystem::temp_directory_path() / ("frame_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto link = dir / "zt";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(e2e::zelto_path(), link);
+    Result r = e2e::run_program(link.string(), {"ads", "--bogus"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, usage_error("zt ads", " COMMAND [ARGS]...", "No such option: --bogus"));
+    r = e2e::run_program(link.string(), {"auth", "status", "-h"});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "Usage: zt auth status [OPTIONS]");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(FrameTest, AuthStatus) {
+    struct Case {
+        Args args;
+        std::optional<std::string> token;  // nullopt: ACCESS_TOKEN unset
+        std::string out;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"auth", "status"}, std::nullopt, "", 3},
+        {{"auth", "status"}, "", "", 3},
+        {{"auth", "status"}, "a", "Authenticated (token: ****)\n", 0},
+        {{"auth", "status"}, "abcdefghijkl", "Authenticated (token: ****)\n", 0},
+        {{"auth", "status"}, "abcdefghijklm", "Authenticated (token: abcdefgh...jklm)\n", 0},
+        {{"--output", "JSON", "auth", "status"}, "abcdefghijklm",
+         "Authenticated (token: abcdefgh...jklm)\n", 0},
+        {{"--no-color", "--no-input", "--debug", "-o", "plain", "auth", "status"}, "abcdefghijklm",
+         "Authenticated (token: abcdefgh...jklm)\n", 0},
+        // Characters, not bytes: 12 two-byte characters are still short.
+        {{"auth", "status"}, "éééééééééééé", "Authenticated (token: ****)\n", 0},
+        {{"auth", "status"}, "ééééééééXööööY", "Authenticated (token: éééééééé...öööY)\n", 0},
+        {{"--output", "json", "auth", "status"}, std::nullopt, "", 3},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.with_token = false;
+        env.vars["ACCESS_TOKEN"] = c.token;
+        Result r = zelto(c.args, env);
+        EXPECT_EQ(r.status, c.status) << c.token.value_or("(unset)");
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.status == 3 ? NOT_AUTHENTICATED : "");
+    }
+    EXPECT_TRUE(requests().empty());
+}
+
+// A folder of its own for each configuration test.
+class ConfigFile {
+public:
+    ConfigFile() {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("frame_config_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+        std::filesystem::create_directories(dir_);
+    }
+    ~ConfigFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::string write(const std::string& relative, const std::string& content) const {
+        auto path = dir_ / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << content;
+        return path.string();
+    }
+    std::string dir() const { return dir_.string(); }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path dir_;
+};
+
+TEST_F(FrameTest, ConfigurationFileFeedsTheEnvironment) {
+    const std::string file_token = "file-token-0123456789";
+    const std::string shown_file = "Authenticated (token: file-tok...6789)\n";
+    struct Case {
+        const char* label;
+        std::string content;
+        std::optional<std::string> env_token;
+        std::string out;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "ACCESS_TOKEN=" + file_token + "\n", std::nullopt, shown_file, 0},
+        {"comments, blanks and quotes",
+         "# settings\n\n  ACCESS_TOKEN = \"" + file_token + "\"  \n", std::nullopt, shown_file, 0},
+        {"single quotes", "ACCESS_TOKEN='" + file_token + "'\n", std::nullopt, shown_file, 0},
+        {"last line without a break", "OTHER=1\nACCESS_TOKEN=" + file_token, std::nullopt,
+         shown_file, 0},
+        {"environment wins", "ACCESS_TOKEN=" + file_token + "\n", "env-token-abcdefghij",
+         "Authenticated (token: env-toke...ghij)\n", 0},
+        {"empty file", "", std::nullopt, "", 3},
+    };
+    for (const auto& c : cases) {
+        ConfigFile cfg;
+        Env env;
+        env.with_token = false;
+        env.vars["ACCESS_TOKEN"] = c.env_token;
+        env.vars["ZELTO_CONFIG"] = cfg.write("config", c.content);
+        Result r = zelto({"auth", "status"}, env);
+        EXPECT_EQ(r.status, c.status) << c.label << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.label;
+    }
+}
+
+TEST_F(FrameTest, ConfigurationFileIsFoundInTheUsualPlaces) {
+    ConfigFile cfg;
+    const std::string home_cfg = cfg.write("home/.config/zelto/config", "ACCESS_TOKEN=home-token-0001\n");
+    cfg.write("xdg/zelto/config", "ACCESS_TOKEN=xdg-token-00000002\n");
+    // The current folder is never searched: a file there changes nothing.
+    cfg.write("config", "ACCESS_TOKEN=cwd-token-00000003\n");
+    struct Case {
+        std::map<std::string, std::optional<std::string>> vars;
+        std::string out;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{{"ZELTO_CONFIG", std::nullopt}, {"HOME", cfg.dir() + "/home"}},
+         "Authenticated (token: home-tok...0001)\n", 0},
+        {{{"ZELTO_CONFIG", std::nullopt}, {"HOME", cfg.dir() + "/home"}, {"XDG_CONFIG_HOME", cfg.dir() + "/xdg"}},
+         "Authenticated (token: xdg-toke...0002)\n", 0},
+        {{{"ZELTO_CONFIG", home_cfg}, {"XDG_CONFIG_HOME", cfg.dir() + "/xdg"}},
+         "Authenticated (token: home-tok...0001)\n", 0},
+        {{{"ZELTO_CONFIG", cfg.dir() + "/missing/config"}}, "", 3},
+        {{{"ZELTO_CONFIG", std::nullopt}, {"HOME", cfg.dir() + "/nowhere"}}, "", 3},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.with_token = false;
+        env.vars = c.vars;
+        env.vars["ACCESS_TOKEN"] = std::nullopt;
+        Result r = e2e::run_program("/bin/sh", {"-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
+                                                cfg.dir(), e2e::zelto_path(), "auth", "status"},
+                                    env, server.get());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST_F(FrameTest, MalformedConfigurationEndsTheRunNamingFileAndLine) {
+    struct Case {
+        std::string content;
+        int line;
+    };
+    const std::vector<Case> cases = {
+        {"GOOD=1\nsecret-without-equals\n", 2},
+        {"# ok\n\nACCESS_TOKEN=\"secret-unterminated\n", 3},
+        {"ACCESS_TOKEN='secret' trailing\n", 1},
+        {"BAD NAME=secret\n", 1},
+        {"=secret\n", 1},
+    };
+    for (const auto& c : cases) {
+        ConfigFile cfg;
+        Env env;
+        env.vars["ZELTO_CONFIG"] = cfg.write("config", c.content);
+        Result r = zelto({"auth", "status"}, env);
+        EXPECT_EQ(r.status, 1) << c.content;
+        EXPECT_EQ(r.out, "");
+        const std::string prefix = "Error: " + *env.vars["ZELTO_CONFIG"] + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        // The line's text may hold a secret: it is never repeated.
+        EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(FrameTest, ConfigurationIsLoadedBeforeTheAdsOptionsFallBack) {
+    server->put_object("act_from_file", {{"id", "act_from_file"}});
+    ConfigFile cfg;
+    Env env;
+    env.vars["ZELTO_CONFIG"] = cfg.write("config", "AD_ACCOUNT_ID=act_from_file\n");
+    Result r = zelto({"ads", "campaign", "list"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto log = requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].path, "/act_from_file/campaigns");
+}
+
+TEST_F(FrameTest, ColourOnlyOnATerminal) {
+    struct Case {
+        Args args;
+        bool tty;
+        bool coloured;
+    };
+    const std::vector<Case> cases = {
+        // The error line of a command is red on a terminal only.
+        {{"ads", "campaign", "list"}, true, true},
+        {{"ads", "campaign", "list"}, false, false},
+        // Usage errors and the not-authenticated line stay plain.
+        {{"--foo"}, true, false},
+        {{"auth", "status"}, true, false},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.tty = c.tty;
+        env.with_token = c.args[0] != "auth";
+        env.vars["AD_ACCOUNT_ID"] = std::nullopt;
+        Result r = zelto(c.args, env);
+        EXPECT_NE(r.status, 0);
+        ASSERT_FALSE(r.err.empty());
+        if (c.coloured) {
+            EXPECT_EQ(r.err.rfind("\x1b[31mError: ", 0), 0u) << r.err;
+        } else {
+            EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+        }
+    }
+}
+
+}  // namespace
