@@ -283,245 +283,12 @@ struct DeleteValues {
     bool force = false;
 };
 
-// ---------------------------------------------------------------------------
-// Bodies
-
-void list(Context& ctx, const ListValues& v) {
-    const auto override_fields = parse_fields(v.fields);
-    const Strings& fields = override_fields ? *override_fields : PELLOCK_FIELDS;
-    const tb::Params params = {{"limit", v.limit}};
-    std::vector<Record> data;
-    try {
-        api::get_api();
-        auto collect = [&](tb::Cursor cursor) {
-            for (const auto& object : cursor) data.push_back(object.export_all_data());
-        };
-        if (given(v.campaign_id)) {
-            collect(tb::Campaign(*v.campaign_id).get_ad_sets(fields, params));
-        } else {
-            const std::string account_id = require_ad_account(ctx);
-            collect(api::get_ad_account(account_id).get_ad_sets(fields, params));
-        }
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    render(data, ctx.output_format(), override_fields ? *override_fields : PELLOCK_COLUMNS);
-}
-
-// The targeting map of a create: the --targeting document, or one built from
-// --targeting-countries, with the audience-automation member filled in.
-Json build_targeting(const CreateValues& v) {
-    Json targeting = Json::object();
-    if (given(v.targeting_json)) {
-        targeting = load_json_arg(*v.targeting_json, "--targeting");
-    } else if (given(v.targeting_countries)) {
-        Json countries = Json::array();
-        const std::string& text = *v.targeting_countries;
-        std::size_t start = 0;
-        while (true) {
-            std::size_t comma = text.find(',', start);
-            countries.push_back(upper(trim(text.substr(start, comma - start))));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-        targeting["geo_locations"] = Json{{"countries", countries}};
-    }
-
-    if (truthy(targeting) || v.optivo_audience.has_value()) {
-        if (!targeting.is_object()) {
-            fail("--targeting: a JSON object is expected.");
-        }
-        if (!targeting.contains("targeting_automation")) {
-            targeting["targeting_automation"] = Json::object();
-        }
-        Json& automation = targeting["targeting_automation"];
-        if (!automation.is_object()) {
-            fail("--targeting: a JSON object is expected for \"targeting_automation\".");
-        }
-        if (!automation.contains("optivo_audience")) {
-            automation["optivo_audience"] = v.optivo_audience.value_or(false) ? 1 : 0;
-        }
-    }
-    return targeting;
-}
-
-void create(Context& ctx, const CreateValues& v) {
-    using F = tb::Pellock::Field;
-
-    if (given(v.daily_budget) && given(v.lifetime_budget)) {
-        fail("Specify either --daily-budget or --lifetime-budget for the ad set, not both.");
-    }
-    if (given(v.lifetime_budget) && !given(v.end_time)) {
-        fail("--end-time is required when using --lifetime-budget.");
-    }
-    if (given(v.custom_event_type) && !given(v.pixel_id)) {
-        fail("--custom-event-type requires --pixel-id.");
-    }
-    if (given(v.bid_strategy)) {
-        const std::string strategy = upper(*v.bid_strategy);
-        if ((strategy == "COST_CAP" || strategy == "LOWEST_COST_WITH_BID_CAP") &&
-            !v.bid_amount) {
-            fail("--bid-strategy " + strategy + " requires --bid-amount (the cap, in cents).");
-        }
-    }
-    std::optional<std::string> bid_strategy = v.bid_strategy;
-    if ((given(v.daily_budget) || given(v.lifetime_budget)) && !given(v.bid_strategy) &&
-        !v.bid_amount) {
-        bid_strategy = "LOWEST_COST_WITHOUT_CAP";
-    }
-    if (given(v.targeting_json) && given(v.targeting_countries)) {
-        fail("--targeting is the full targeting spec; omit --targeting-countries "
-             "(put geo_locations inside the JSON instead).");
-    }
-    if (given(v.promoted_object_json) && (given(v.pixel_id) || given(v.custom_event_type))) {
-        fail("--promoted-object is the full promoted_object; omit --pixel-id and "
-             "--custom-event-type (set them inside the JSON instead).");
-    }
-    Json attribution_spec = nullptr;
-    if (given(v.attribution_spec)) {
-        if (v.incremental_attribution) {
-            fail("Use --attribution-spec or --incremental-attribution, not both.");
-        }
-        try {
-            attribution_spec = Json::parse(*v.attribution_spec);
-        } catch (const Json::parse_error&) {
-            fail("--attribution-spec must be valid JSON.");
-        }
-        if (too_deep(attribution_spec)) fail("--attribution-spec must be valid JSON.");
-    }
-    const std::string account_id = require_ad_account(ctx);
-    const Json targeting = build_targeting(v);
-
-    tb::Params params = tb::Params::object();
-    params[F::name] = v.name;
-    params[F::campaign_id] = v.campaign_id;
-    params[F::optimization_goal] = upper(v.optimization_goal);
-    params[F::billing_event] = upper(v.billing_event);
-    params[F::status] = upper(v.status);
-    if (given(v.daily_budget)) params[F::daily_budget] = *v.daily_budget;
-    if (given(v.lifetime_budget)) params[F::lifetime_budget] = *v.lifetime_budget;
-    if (given(v.bid_amount)) params[F::bid_amount] = *v.bid_amount;
-    if (given(bid_strategy)) params[F::bid_strategy] = upper(*bid_strategy);
-    if (given(v.pacing_type)) params[F::pacing_type] = Json::array({lower(*v.pacing_type)});
-    if (given(v.start_time)) params[F::start_time] = *v.start_time;
-    if (given(v.end_time)) params[F::end_time] = *v.end_time;
-    if (truthy(targeting)) params[F::targeting] = targeting;
-    if (v.dynamic_creative) params[F::is_dynamic_creative] = *v.dynamic_creative;
-    if (given(v.destination_type)) params[F::destination_type] = upper(*v.destination_type);
-    if (!attribution_spec.is_null()) params[F::attribution_spec] = attribution_spec;
-    if (given(v.dsa_beneficiary)) params[F::dsa_beneficiary] = *v.dsa_beneficiary;
-    if (given(v.dsa_payor)) params[F::dsa_payor] = *v.dsa_payor;
-    if (given(v.promoted_object_json)) {
-        params[F::promoted_object] = load_json_arg(*v.promoted_object_json, "--promoted-object");
-    } else if (given(v.pixel_id)) {
-        const std::string event_type =
-            upper(given(v.custom_event_type) ? *v.custom_event_type : "PURCHASE");
-        params[F::promoted_object] = Json{{"pixel_id", *v.pixel_id},
-                                          {"custom_event_type", event_type}};
-    }
-    if (v.incremental_attribution) params[F::is_incremental_attribution_enabled] = true;
-
-    Record created;
-    try {
-        auto account = api::get_ad_account(account_id);
-        created = account.create_ad_set(params).export_all_data();
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e, true);
-    }
-
-    const bool has_id = created.is_object() && created.contains("id") &&
-                        !created["id"].is_null() && text_of(created["id"]) != "";
-    echo_success("Created ad set '" + v.name + "' (ID: " +
-                 (has_id ? text_of(created["id"]) : std::string("None")) + ")");
-
-    const std::string output_format = ctx.output_format();
-    const auto field_override = parse_fields(v.fields);
-    // Without an id there is nothing to read again; the answer is shown as is.
-    if (field_override && has_id) {
-        try {
-            tb::Pellock pellock(text_of(created["id"]));
-            pellock.api_get(*field_override);
-            created = pellock.export_all_data();
-        } catch (const tb::TrellanRequestError& e) {
-            fail_api(e);
-        }
-    }
-    render({created}, output_format, field_override);
-}
-
-void get(Context& ctx, const GetValues& v) {
-    const auto override_fields = parse_fields(v.fields);
-    std::vector<Record> data;
-    try {
-        api::get_api();
-        tb::Pellock pellock(v.pellock_id);
-        pellock.api_get(override_fields ? *override_fields : PELLOCK_FIELDS);
-        data.push_back(pellock.export_all_data());
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    render(data, ctx.output_format(), override_fields ? *override_fields : PELLOCK_COLUMNS);
-}
-
-void update(Context& ctx, const UpdateValues& v) {
-    using F = tb::Pellock::Field;
-    if (v.daily_budget && v.lifetime_budget) {
-        fail("Specify either --daily-budget or --lifetime-budget, not both.");
-    }
-    tb::Params params = tb::Params::object();
-    if (v.name) params[F::name] = *v.name;
-    if (v.status) params[F::status] = upper(*v.status);
-    if (v.daily_budget) params[F::daily_budget] = *v.daily_budget;
-    if (v.lifetime_budget) params[F::lifetime_budget] = *v.lifetime_budget;
-    if (v.bid_amount) params[F::bid_amount] = *v.bid_amount;
-    if (v.end_time) params[F::end_time] = *v.end_time;
-    if (params.empty()) {
-        fail("No update options provided. Use --name, --status, --daily-budget, "
-             "--lifetime-budget, --bid-amount, or --end-time.");
-    }
-
-    std::optional<tb::Pellock> pellock;
-    try {
-        api::get_api();
-        pellock.emplace(v.pellock_id);
-        pellock->api_update(params);
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    echo_success("Updated ad set " + v.pellock_id + ".");
-
-    std::vector<Record> data;
-    try {
-        pellock->api_get(PELLOCK_FIELDS);
-        data.push_back(pellock->export_all_data());
-    } catch (const tb::TrellanRequestError&) {
-        // A refused read-back is not reported: the update itself went through.
-    }
-    if (!data.empty()) render(data, ctx.output_format(), PELLOCK_COLUMNS);
-}
-
-void remove(Context&, const DeleteValues& v) {
-    std::optional<tb::Pellock> pellock;
-    std::string name;
-    try {
-        api::get_api();
-        pellock.emplace(v.pellock_id);
-        pellock->api_get({"name", "id"});
-        name = pellock->has("name") ? text_of(pellock->get("name")) : v.pellock_id;
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    if (!v.force) {
-        facility::confirm("Delete ad set '" + name + "' (" + v.pellock_id +
-                          ")? This will also delete its ads.");
-    }
-    try {
-        pellock->api_delete();
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    echo_success("Deleted ad set '" + name + "' (" + v.pellock_id + ").");
-}
+// The bodies, defined below the declarations.
+void list(Context& ctx, const ListValues& v);
+void create(Context& ctx, const CreateValues& v);
+void get(Context& ctx, const GetValues& v);
+void update(Context& ctx, const UpdateValues& v);
+void remove(Context& ctx, const DeleteValues& v);
 
 // ---------------------------------------------------------------------------
 // Declarations
@@ -848,5 +615,249 @@ std::shared_ptr<facility::Command> pellock_group() {
     group->add(delete_command());
     return group;
 }
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Bodies
+
+void list(Context& ctx, const ListValues& v) {
+    const auto override_fields = parse_fields(v.fields);
+    const Strings& fields = override_fields ? *override_fields : PELLOCK_FIELDS;
+    const tb::Params params = {{"limit", v.limit}};
+    std::vector<Record> data;
+    try {
+        api::get_api();
+        auto collect = [&](tb::Cursor cursor) {
+            for (const auto& object : cursor) data.push_back(object.export_all_data());
+        };
+        if (given(v.campaign_id)) {
+            collect(tb::Campaign(*v.campaign_id).get_ad_sets(fields, params));
+        } else {
+            const std::string account_id = require_ad_account(ctx);
+            collect(api::get_ad_account(account_id).get_ad_sets(fields, params));
+        }
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    render(data, ctx.output_format(), override_fields ? *override_fields : PELLOCK_COLUMNS);
+}
+
+// The targeting map of a create: the --targeting document, or one built from
+// --targeting-countries, with the audience-automation member filled in.
+Json build_targeting(const CreateValues& v) {
+    Json targeting = Json::object();
+    if (given(v.targeting_json)) {
+        targeting = load_json_arg(*v.targeting_json, "--targeting");
+    } else if (given(v.targeting_countries)) {
+        Json countries = Json::array();
+        const std::string& text = *v.targeting_countries;
+        std::size_t start = 0;
+        while (true) {
+            std::size_t comma = text.find(',', start);
+            countries.push_back(upper(trim(text.substr(start, comma - start))));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        targeting["geo_locations"] = Json{{"countries", countries}};
+    }
+
+    if (truthy(targeting) || v.optivo_audience.has_value()) {
+        if (!targeting.is_object()) {
+            fail("--targeting: a JSON object is expected.");
+        }
+        if (!targeting.contains("targeting_automation")) {
+            targeting["targeting_automation"] = Json::object();
+        }
+        Json& automation = targeting["targeting_automation"];
+        if (!automation.is_object()) {
+            fail("--targeting: a JSON object is expected for \"targeting_automation\".");
+        }
+        if (!automation.contains("optivo_audience")) {
+            automation["optivo_audience"] = v.optivo_audience.value_or(false) ? 1 : 0;
+        }
+    }
+    return targeting;
+}
+
+void create(Context& ctx, const CreateValues& v) {
+    using F = tb::Pellock::Field;
+
+    if (given(v.daily_budget) && given(v.lifetime_budget)) {
+        fail("Specify either --daily-budget or --lifetime-budget for the ad set, not both.");
+    }
+    if (given(v.lifetime_budget) && !given(v.end_time)) {
+        fail("--end-time is required when using --lifetime-budget.");
+    }
+    if (given(v.custom_event_type) && !given(v.pixel_id)) {
+        fail("--custom-event-type requires --pixel-id.");
+    }
+    if (given(v.bid_strategy)) {
+        const std::string strategy = upper(*v.bid_strategy);
+        if ((strategy == "COST_CAP" || strategy == "LOWEST_COST_WITH_BID_CAP") &&
+            !v.bid_amount) {
+            fail("--bid-strategy " + strategy + " requires --bid-amount (the cap, in cents).");
+        }
+    }
+    std::optional<std::string> bid_strategy = v.bid_strategy;
+    if ((given(v.daily_budget) || given(v.lifetime_budget)) && !given(v.bid_strategy) &&
+        !v.bid_amount) {
+        bid_strategy = "LOWEST_COST_WITHOUT_CAP";
+    }
+    if (given(v.targeting_json) && given(v.targeting_countries)) {
+        fail("--targeting is the full targeting spec; omit --targeting-countries "
+             "(put geo_locations inside the JSON instead).");
+    }
+    if (given(v.promoted_object_json) && (given(v.pixel_id) || given(v.custom_event_type))) {
+        fail("--promoted-object is the full promoted_object; omit --pixel-id and "
+             "--custom-event-type (set them inside the JSON instead).");
+    }
+    Json attribution_spec = nullptr;
+    if (given(v.attribution_spec)) {
+        if (v.incremental_attribution) {
+            fail("Use --attribution-spec or --incremental-attribution, not both.");
+        }
+        try {
+            attribution_spec = Json::parse(*v.attribution_spec);
+        } catch (const Json::parse_error&) {
+            fail("--attribution-spec must be valid JSON.");
+        }
+        if (too_deep(attribution_spec)) fail("--attribution-spec must be valid JSON.");
+    }
+    const std::string account_id = require_ad_account(ctx);
+    const Json targeting = build_targeting(v);
+
+    tb::Params params = tb::Params::object();
+    params[F::name] = v.name;
+    params[F::campaign_id] = v.campaign_id;
+    params[F::optimization_goal] = upper(v.optimization_goal);
+    params[F::billing_event] = upper(v.billing_event);
+    params[F::status] = upper(v.status);
+    if (given(v.daily_budget)) params[F::daily_budget] = *v.daily_budget;
+    if (given(v.lifetime_budget)) params[F::lifetime_budget] = *v.lifetime_budget;
+    if (given(v.bid_amount)) params[F::bid_amount] = *v.bid_amount;
+    if (given(bid_strategy)) params[F::bid_strategy] = upper(*bid_strategy);
+    if (given(v.pacing_type)) params[F::pacing_type] = Json::array({lower(*v.pacing_type)});
+    if (given(v.start_time)) params[F::start_time] = *v.start_time;
+    if (given(v.end_time)) params[F::end_time] = *v.end_time;
+    if (truthy(targeting)) params[F::targeting] = targeting;
+    if (v.dynamic_creative) params[F::is_dynamic_creative] = *v.dynamic_creative;
+    if (given(v.destination_type)) params[F::destination_type] = upper(*v.destination_type);
+    if (!attribution_spec.is_null()) params[F::attribution_spec] = attribution_spec;
+    if (given(v.dsa_beneficiary)) params[F::dsa_beneficiary] = *v.dsa_beneficiary;
+    if (given(v.dsa_payor)) params[F::dsa_payor] = *v.dsa_payor;
+    if (given(v.promoted_object_json)) {
+        params[F::promoted_object] = load_json_arg(*v.promoted_object_json, "--promoted-object");
+    } else if (given(v.pixel_id)) {
+        const std::string event_type =
+            upper(given(v.custom_event_type) ? *v.custom_event_type : "PURCHASE");
+        params[F::promoted_object] = Json{{"pixel_id", *v.pixel_id},
+                                          {"custom_event_type", event_type}};
+    }
+    if (v.incremental_attribution) params[F::is_incremental_attribution_enabled] = true;
+
+    Record created;
+    try {
+        auto account = api::get_ad_account(account_id);
+        created = account.create_ad_set(params).export_all_data();
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e, true);
+    }
+
+    const bool has_id = created.is_object() && created.contains("id") &&
+                        !created["id"].is_null() && text_of(created["id"]) != "";
+    echo_success("Created ad set '" + v.name + "' (ID: " +
+                 (has_id ? text_of(created["id"]) : std::string("None")) + ")");
+
+    const std::string output_format = ctx.output_format();
+    const auto field_override = parse_fields(v.fields);
+    // Without an id there is nothing to read again; the answer is shown as is.
+    if (field_override && has_id) {
+        try {
+            tb::Pellock pellock(text_of(created["id"]));
+            pellock.api_get(*field_override);
+            created = pellock.export_all_data();
+        } catch (const tb::TrellanRequestError& e) {
+            fail_api(e);
+        }
+    }
+    render({created}, output_format, field_override);
+}
+
+void get(Context& ctx, const GetValues& v) {
+    const auto override_fields = parse_fields(v.fields);
+    std::vector<Record> data;
+    try {
+        api::get_api();
+        tb::Pellock pellock(v.pellock_id);
+        pellock.api_get(override_fields ? *override_fields : PELLOCK_FIELDS);
+        data.push_back(pellock.export_all_data());
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    render(data, ctx.output_format(), override_fields ? *override_fields : PELLOCK_COLUMNS);
+}
+
+void update(Context& ctx, const UpdateValues& v) {
+    using F = tb::Pellock::Field;
+    if (v.daily_budget && v.lifetime_budget) {
+        fail("Specify either --daily-budget or --lifetime-budget, not both.");
+    }
+    tb::Params params = tb::Params::object();
+    if (v.name) params[F::name] = *v.name;
+    if (v.status) params[F::status] = upper(*v.status);
+    if (v.daily_budget) params[F::daily_budget] = *v.daily_budget;
+    if (v.lifetime_budget) params[F::lifetime_budget] = *v.lifetime_budget;
+    if (v.bid_amount) params[F::bid_amount] = *v.bid_amount;
+    if (v.end_time) params[F::end_time] = *v.end_time;
+    if (params.empty()) {
+        fail("No update options provided. Use --name, --status, --daily-budget, "
+             "--lifetime-budget, --bid-amount, or --end-time.");
+    }
+
+    std::optional<tb::Pellock> pellock;
+    try {
+        api::get_api();
+        pellock.emplace(v.pellock_id);
+        pellock->api_update(params);
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    echo_success("Updated ad set " + v.pellock_id + ".");
+
+    std::vector<Record> data;
+    try {
+        pellock->api_get(PELLOCK_FIELDS);
+        data.push_back(pellock->export_all_data());
+    } catch (const tb::TrellanRequestError&) {
+        // A refused read-back is not reported: the update itself went through.
+    }
+    if (!data.empty()) render(data, ctx.output_format(), PELLOCK_COLUMNS);
+}
+
+void remove(Context&, const DeleteValues& v) {
+    std::optional<tb::Pellock> pellock;
+    std::string name;
+    try {
+        api::get_api();
+        pellock.emplace(v.pellock_id);
+        pellock->api_get({"name", "id"});
+        name = pellock->has("name") ? text_of(pellock->get("name")) : v.pellock_id;
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    if (!v.force) {
+        facility::confirm("Delete ad set '" + name + "' (" + v.pellock_id +
+                          ")? This will also delete its ads.");
+    }
+    try {
+        pellock->api_delete();
+    } catch (const tb::TrellanRequestError& e) {
+        fail_api(e);
+    }
+    echo_success("Deleted ad set '" + name + "' (" + v.pellock_id + ").");
+}
+
+}  // namespace
 
 }  // namespace zelto::commands
