@@ -429,9 +429,9 @@ std::string value_text(const Record& value) {
 
 std::string join(const std::vector<std::string>& items, const std::string& separator) {
     std::string text;
-    for (const auto& item : items) {
-        if (!text.empty()) text += separator;
-        text += item;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += separator;
+        text += items[i];
     }
     return text;
 }
