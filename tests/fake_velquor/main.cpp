@@ -1,6 +1,8 @@
-// fake_velquor_server [--seed FILE] [--port N] [--token T] [--page-size N]
+// fake_velquor_server [--seed FILE] [--port N] [--token T] [--page-size N] [--log]
 // Serves the fake Velquor API on 127.0.0.1 until SIGINT or SIGTERM; the first
-// line of standard output is the port.
+// line of standard output is the port. With --log every request is written to
+// standard error as "<connection> <method> <path>" (the bench counts
+// connections with it); no request log is kept then, so memory stays flat.
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -13,7 +15,7 @@ namespace {
 
 int usage(const std::string& message) {
     std::cerr << "fake_velquor_server: " << message << "\n"
-              << "usage: fake_velquor_server [--seed FILE] [--port N] [--token T] [--page-size N]\n";
+              << "usage: fake_velquor_server [--seed FILE] [--port N] [--token T] [--page-size N] [--log]\n";
     return 2;
 }
 
@@ -22,8 +24,13 @@ int usage(const std::string& message) {
 int main(int argc, char** argv) {
     std::string seed_path, token = "test-token";
     int port = 0, page_size = 25;
+    bool log = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--log") {
+            log = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage("missing value for " + arg);
         std::string value = argv[++i];
         try {
@@ -52,6 +59,12 @@ int main(int argc, char** argv) {
 
     fake_velquor::Server server(seed, token);
     server.set_page_size(page_size);
+    // A long-running server must not grow with every request: the log is
+    // dropped as it is written.
+    server.keep_log(false);
+    server.on_request([log](const fake_velquor::LoggedRequest& r) {
+        if (log) std::fprintf(stderr, "%d %s %s\n", r.connection, r.method.c_str(), r.path.c_str());
+    });
     try {
         server.start(port);
     } catch (const std::exception& e) {

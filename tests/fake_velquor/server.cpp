@@ -164,6 +164,8 @@ struct Server::Impl {
     long long next_id = 23850000001LL;
     std::vector<FaultSlot> faults;
     std::vector<LoggedRequest> log;
+    std::function<void(const LoggedRequest&)> listener;
+    bool keep_log = true;
 
     int listen_fd = -1;
     int port = 0;
@@ -462,7 +464,8 @@ struct Server::Impl {
     Answer answer(const Incoming& in, int connection) {
         std::lock_guard lock(mutex);
         LoggedRequest req = describe(in, connection);
-        log.push_back(req);
+        if (keep_log) log.push_back(req);
+        if (listener) listener(req);
         for (auto& slot : faults) {
             const Fault& f = slot.fault;
             if (!f.method.empty() && f.method != req.method) continue;
@@ -645,6 +648,16 @@ void Server::set_page_size(int size) {
 void Server::add_fault(Fault fault) {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.push_back({std::move(fault), 0});
+}
+
+void Server::on_request(std::function<void(const LoggedRequest&)> listener) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->listener = std::move(listener);
+}
+
+void Server::keep_log(bool keep) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->keep_log = keep;
 }
 
 std::vector<LoggedRequest> Server::requests() const {

@@ -2,6 +2,7 @@
 // in-memory object store, scripted refusals and faults, and a request log.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,10 @@ public:
     std::vector<std::string> edge(const std::string& parent, const std::string& edge) const;
     void set_page_size(int size);  // default 25; the `limit` parameter wins when given
     void add_fault(Fault fault);
+
+    // Called (in a serving thread) for every request as it is logged.
+    void on_request(std::function<void(const LoggedRequest&)> listener);
+    void keep_log(bool keep);  // default true; a long-running server turns it off
 
     std::vector<LoggedRequest> requests() const;
     void clear_log();

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Benchmarks of zelto against the fake Velquor server, each beside curl doing
+# the same work: start-up, one list request, a 50-page walk over one
+# connection, a 200 MB upload; peak memory; what each linked library costs
+# at start-up. Goals (measured, not asserted): one request and 50 pages within
+# 1.3x of curl, peak memory below 15 MB (list) and 30 MB (200 MB upload), one
+# TCP connection per run.
+# usage: bench/run.sh BUILD_DIR   (a Release build gives the meaningful numbers)
+set -euo pipefail
+
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
+zelto=$build/zelto
+server_bin=$build/tests/fake_velquor_server
+probe=$build/tests/sdk_upload_probe
+for tool in hyperfine curl python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install hyperfine curl time)" >&2; exit 1; }
+done
+for f in "$zelto" "$server_bin"; do
+  [ -x "$f" ] || { echo "bench: $f is missing; build zelto and fake_velquor_server" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A store with an account of 10 campaigns and one of 50 (one per page).
+python3 - "$work/seed.json" <<'PY'
+import json, sys
+objects, edges = {"act_1": {"name": "Bench"}, "act_50": {"name": "Pages"}}, {"act_1/campaigns": [], "act_50/campaigns": []}
+for i in range(1, 61):
+    cid = str(120000 + i)
+    objects[cid] = {"name": f"Campaign {i}", "objective": "OUTCOME_SALES", "status": "PAUSED",
+                    "effective_status": "PAUSED", "daily_budget": "5000",
+                    "bid_strategy": "LOWEST_COST_WITHOUT_CAP", "start_time": "2024-03-01T00:00:00+0100"}
+    if i <= 10: edges["act_1/campaigns"].append(cid)
+    if i <= 50: edges["act_50/campaigns"].append(cid)
+json.dump({"objects": objects, "edges": edges}, open(sys.argv[1], "w"))
+PY
+
+token=bench-token
+"$server_bin" --seed "$work/seed.json" --token "$token" --log >"$work/port" 2>"$work/requests.log" &
+server_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+port=$(head -n1 "$work/port")
+base="http://127.0.0.1:$port/v1"
+export HOME=$work ZELTO_CONFIG=/dev/null ZELTO_API_URL=$base ACCESS_TOKEN=$token
+unset AD_ACCOUNT_ID BUSINESS_ID XDG_CONFIG_HOME
+# curl reads the header from a file so the token shows in no command line.
+printf 'Authorization: Bearer %s\n' "$token" >"$work/auth.header"
+fields="name,id,effective_status,objective,daily_budget,lifetime_budget,bid_strategy,start_time,stop_time"
+
+# median SECONDS of one hyperfine command from its JSON export
+median() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]["median"])' "$@"; }
+ratio() { python3 -c 'import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print(f"{a*1000:8.2f} ms  vs curl {b*1000:8.2f} ms  ratio {a/b:5.2f}")' "$@"; }
+# peak resident memory in MB of one run
+peak() { /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1 || true; python3 -c 'import sys; print(f"{int(open(sys.argv[1]).read().split()[-1])/1024:.1f} MB")' "$work/rss"; }
+# distinct connections of the requests logged since the mark
+connections_since() { tail -n +"$(( $1 + 1 ))" "$work/requests.log" | awk '{print $1}' | sort -u | wc -l; }
+
+compare() {  # NAME RUNS ZELTO-COMMAND CURL-COMMAND
+  local name=$1 runs=$2
+  hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$work/h.json" \
+    -n zelto "$3" -n curl "$4" >/dev/null
+  printf '%-22s %s\n' "$name" "$(ratio "$(median "$work/h.json" 0)" "$(median "$work/h.json" 1)")"
+}
+
+echo "== start-up (median)"
+hyperfine -N --style none --warmup 5 --runs 100 --export-json "$work/h.json" \
+  -n "zelto --help" "$zelto --help" -n "zelto auth status" "$zelto auth status" \
+  -n "curl --version" "curl --version" >/dev/null
+help=$(median "$work/h.json" 0); auth=$(median "$work/h.json" 1); curlv=$(median "$work/h.json" 2)
+printf '%-22s %s\n' "zelto --help" "$(ratio "$help" "$curlv")"
+printf '%-22s %s\n' "zelto auth status" "$(ratio "$auth" "$curlv")"
+
+echo "== requests"
+list_url="$base/act_1/campaigns?fields=$fields&limit=10"
+compare "one list request" 50 "$zelto ads --ad-account-id act_1 campaign list" \
+  "curl -s -H @$work/auth.header $list_url"
+urls="$base/act_50/campaigns?fields=$fields&limit=1"
+for i in $(seq 1 49); do urls="$urls $base/act_50/campaigns?fields=$fields&limit=1&after=c$i"; done
+compare "50-page walk" 20 "$zelto ads --ad-account-id act_50 campaign list --limit 1" \
+  "curl -s -H @$work/auth.header $urls"
+mark=$(wc -l <"$work/requests.log")
+"$zelto" ads --ad-account-id act_50 campaign list --limit 1 >/dev/null
+echo "50-page walk: $(( $(wc -l <"$work/requests.log") - mark )) requests over $(connections_since "$mark") TCP connection(s)"
+
+echo "== upload of 200 MB"
+truncate -s 200M "$work/big.png"
+upload_url="$base/act_1/ad_images"
+if "$zelto" ads creative create --help 2>/dev/null | grep -q -- '--image'; then
+  upload=("$zelto" ads --ad-account-id act_1 creative create --name Bench --page-id 1 --image "$work/big.png"
+          --link https://example.com --message Bench)
+  echo "(through zelto ads creative create)"
+elif [ -x "$probe" ]; then
+  upload=("$probe" "$work/big.png" act_1)
+  echo "(through the SDK probe: no zelto command uploads yet)"
+else
+  upload=()
+  echo "(skipped: build sdk_upload_probe)"
+fi
+if [ ${#upload[@]} -gt 0 ]; then
+  hyperfine -N --style none --warmup 1 --runs 5 --export-json "$work/h.json" \
+    -n zelto "${upload[*]}" -n curl "curl -s -H @$work/auth.header -F filename=@$work/big.png $upload_url" >/dev/null
+  printf '%-22s %s\n' "200 MB upload" "$(ratio "$(median "$work/h.json" 0)" "$(median "$work/h.json" 1)")"
+fi
+
+echo "== peak memory (goals: list < 15 MB, upload < 30 MB)"
+printf '%-22s zelto %s   curl %s\n' "one list request" \
+  "$(peak "$zelto" ads --ad-account-id act_1 campaign list)" "$(peak curl -s -H "@$work/auth.header" "$list_url")"
+printf '%-22s zelto %s\n' "50-page walk" "$(peak "$zelto" ads --ad-account-id act_50 campaign list --limit 1)"
+if [ ${#upload[@]} -gt 0 ]; then
+  printf '%-22s zelto %s   curl %s\n' "200 MB upload" "$(peak "${upload[@]}")" \
+    "$(peak curl -s -H "@$work/auth.header" -F "filename=@$work/big.png" "$upload_url")"
+fi
+
+echo "== what the linked libraries cost at start-up"
+echo "dynamic loader, zelto --help:"
+LD_DEBUG=statistics "$zelto" --help 2>&1 >/dev/null | grep -E 'total startup time|relocation processing|objects loaded|number of relocations:' | sed 's/^ *[0-9]*: */  /'
+printf 'int main() { return 0; }\n' >"$work/empty.c"
+libs=(curl icuuc stdc++)
+cmds=()
+cc -O2 -o "$work/empty" "$work/empty.c"
+cmds+=(-n "no library" "$work/empty")
+for lib in "${libs[@]}"; do
+  cc -O2 -o "$work/with-$lib" "$work/empty.c" -Wl,--no-as-needed "-l$lib"
+  cmds+=(-n "$lib" "$work/with-$lib")
+done
+hyperfine -N --style none --warmup 5 --runs 200 --export-json "$work/h.json" "${cmds[@]}" >/dev/null
+baseline=$(median "$work/h.json" 0)
+i=1
+for lib in "${libs[@]}"; do
+  python3 -c 'import sys; print(f"  lib{sys.argv[1]:<10} +{(float(sys.argv[2])-float(sys.argv[3]))*1000:6.2f} ms over an empty program ({float(sys.argv[3])*1000:.2f} ms)")' \
+    "$lib" "$(median "$work/h.json" $i)" "$baseline"
+  i=$((i + 1))
+done
