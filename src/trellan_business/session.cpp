@@ -267,6 +267,12 @@ struct Session::Impl {
 
 Session::Session(SessionSettings settings) : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
     settings_.base_url = checked_base_url(settings_.base_url);
+    // The token goes into a header line: a line break in it would let it
+    // write further headers.
+    for (unsigned char c : settings_.access_token)
+        if (c < 0x20 || c == 0x7f)
+            throw std::runtime_error("ACCESS_TOKEN holds a line break or another control character.");
+
     if (settings_.timeout_seconds <= 0) settings_.timeout_seconds = 60;
 }
 
@@ -276,6 +282,7 @@ Session::~Session() = default;
 // answer; transport failures raise TransportError.
 Response Session::Impl::perform(const SessionSettings& settings, const std::string& method,
                                 const std::string& url, const std::string* form, curl_mime* mime) {
+    const bool plain_http = lower(settings.base_url).rfind("http://", 0) == 0;
     Impl& impl = *this;
     ensure_handle(settings);
     CURL* easy = impl.easy;
@@ -289,6 +296,9 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     impl.resend_stopped = false;
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    // Plain http is only allowed to this host: a proxy from the environment
+    // would carry the token in clear over the network.
+    if (plain_http) curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

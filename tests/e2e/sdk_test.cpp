@@ -184,7 +184,16 @@ TEST_F(SdkTest, TokenTravelsOnlyInTheHeader) {
         EXPECT_EQ(r.out.find(server->token()), std::string::npos);
         EXPECT_EQ(r.err.find(server->token()), std::string::npos);
     }
-    ASSERT_GE(requests().size(), 6u);
+    // A proxy named by the environment never sees a plain-http request.
+    fake_velquor::Server proxy;
+    proxy.start();
+    const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
+    runs.push_back(zelto(campaign_get("c1"), {.vars = {{"http_proxy", proxy_url}, {"HTTP_PROXY", proxy_url},
+                                                       {"ALL_PROXY", proxy_url}}}));
+    EXPECT_EQ(runs.back().status, 0) << runs.back().err;
+    EXPECT_EQ(proxy.connections(), 0);
+
+    ASSERT_GE(requests().size(), 7u);
     for (const auto& req : requests()) {
         SCOPED_TRACE(req.method + " " + req.path);
         EXPECT_TRUE(req.token_ok);
@@ -285,6 +294,7 @@ TEST_F(SdkTest, SettingsRefusedBeforeAnyRequest) {
         {{{"ZELTO_API_URL", "HTTP://0.0.0.0:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL uses plain http"},
         {{{"ZELTO_API_URL", "http://127.0.0.1@0.0.0.0:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL must not"},
         {{{"ZELTO_API_URL", "ftp://127.0.0.1:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL must start"},
+        {{{"ACCESS_TOKEN", "abc\r\nX-Injected: 1"}}, true, 1, "Error: ACCESS_TOKEN holds a line break"},
         {{{"ZELTO_TIMEOUT", "soon"}}, true, 1, "Error: ZELTO_TIMEOUT must be a whole number"},
         {{{"ZELTO_TIMEOUT", "0"}}, true, 1, "Error: ZELTO_TIMEOUT must be a whole number"},
     };
@@ -395,6 +405,17 @@ TEST_F(SdkTest, LargeUploadsAreStreamedAndHashed) {
     missing.set(tb::AdImage::Field::filename, path + ".gone");
     EXPECT_THROW(missing.remote_create(), std::runtime_error);
     EXPECT_EQ(requests().size(), 2u);
+}
+
+TEST_F(SdkTest, HarnessGivesBothStreamsATerminalOnRequest) {
+    for (bool tty : {false, true}) {
+        SCOPED_TRACE(tty);
+        auto r = zelto(campaign_get("missing"), {.tty = tty});
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("\x1b["), tty ? 0u : std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    }
 }
 
 }  // namespace
