@@ -98,6 +98,20 @@ TEST_F(SdkTest, RefusalOnALaterPageEndsTheWalk) {
     EXPECT_EQ(requests().size(), 3u);
 }
 
+TEST_F(SdkTest, RepeatedCursorEndsTheWalk) {
+    // A server that answers every page with the same cursor (and a `next`
+    // on another host) must neither be followed there nor forever.
+    server->add_fault({.method = "GET", .path = "/act_1/campaigns", .nth = 0, .status = 200,
+                       .body = R"({"data": [{"id": "c1", "name": "Loop"}],
+                                  "paging": {"cursors": {"after": "same"},
+                                             "next": "http://192.0.2.1/v1/act_1/campaigns?after=same"}})"});
+    auto r = zelto(campaign_list(1));
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto log = requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].param("after"), "same");
+}
+
 TEST_F(SdkTest, EveryShapeOfRefusal) {
     struct Case {
         const char* name;
@@ -216,6 +230,9 @@ TEST_F(SdkTest, ReadsAreTriedAgainWritesNever) {
         {"dropped once", {.method = "GET", .path = "/c1", .drop = true}, 0, 2},
         {"503 every time", {.method = "GET", .path = "/c1", .nth = 0, .status = 503, .body = "busy"}, 4, 3},
         {"400 is final", {.method = "GET", .path = "/c1", .nth = 0, .status = 400, .body = "{}"}, 4, 1},
+        {"Retry-After too long to wait",
+         {.method = "GET", .path = "/c1", .nth = 0, .status = 429, .body = "{}", .headers = {{"Retry-After", "3600"}}},
+         4, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
