@@ -119,29 +119,25 @@ Result run_program(const std::string& path, const std::vector<std::string>& args
     ::close(out.write);
     ::close(err.write);
 
-    // Feed standard input (ignoring a child that stops reading), then close it.
-    {
-        struct sigaction ignore {}, old {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGPIPE, &ignore, &old);
-        std::size_t sent = 0;
-        ::fcntl(in_fds[1], F_SETFL, O_NONBLOCK);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (sent < env.input.size() && std::chrono::steady_clock::now() < deadline) {
-            ssize_t n = ::write(in_fds[1], env.input.data() + sent, env.input.size() - sent);
-            if (n > 0) sent += static_cast<std::size_t>(n);
-            else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-            else ::usleep(1000);
-        }
-        ::close(in_fds[1]);
-        ::sigaction(SIGPIPE, &old, nullptr);
+    // Standard input is fed while the output is read, so a child that
+    // writes much before it reads cannot block either side; a child that
+    // stops reading early is no error.
+    struct sigaction ignore {}, old_pipe {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &old_pipe);
+    ::fcntl(in_fds[1], F_SETFL, O_NONBLOCK);
+    std::size_t sent = 0;
+    int input_fd = in_fds[1];
+    if (env.input.empty()) {
+        ::close(input_fd);
+        input_fd = -1;
     }
 
     Result result;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(env.timeout_seconds);
     bool timed_out = false;
     int open_fds = 2;
-    struct pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};
+    struct pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {input_fd, POLLOUT, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     while (open_fds > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -149,8 +145,16 @@ Result run_program(const std::string& path, const std::vector<std::string>& args
             timed_out = true;
             break;
         }
-        int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left, 200)));
+        int ready = ::poll(fds, 3, static_cast<int>(std::min<long long>(left, 200)));
         if (ready < 0 && errno != EINTR) break;
+        if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t n = ::write(fds[2].fd, env.input.data() + sent, env.input.size() - sent);
+            if (n > 0) sent += static_cast<std::size_t>(n);
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == env.input.size()) {
+                ::close(fds[2].fd);
+                fds[2].fd = -1;
+            }
+        }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buffer[65536];
@@ -180,14 +184,18 @@ Result run_program(const std::string& path, const std::vector<std::string>& args
                     fds[i].fd = -1;
                 }
                 open_fds = 0;
+                if (fds[2].fd >= 0) ::close(fds[2].fd);
+                ::sigaction(SIGPIPE, &old_pipe, nullptr);
                 result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                std::filesystem::remove_all(home);
+                std::error_code ignored;
+                std::filesystem::remove_all(home, ignored);
                 return result;
             }
         }
     }
     for (auto& f : fds)
         if (f.fd >= 0) ::close(f.fd);
+    ::sigaction(SIGPIPE, &old_pipe, nullptr);
     if (timed_out) ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
