@@ -91,10 +91,12 @@ echo "50-page walk: $(( $(wc -l <"$work/requests.log") - mark )) requests over $
 echo "== upload of 200 MB"
 truncate -s 200M "$work/big.png"
 upload_url="$base/act_1/ad_images"
-if "$zelto" ads creative create --help 2>/dev/null | grep -q -- '--image'; then
-  upload=("$zelto" ads --ad-account-id act_1 creative create --name Bench --page-id 1 --image "$work/big.png"
-          --link https://example.com --message Bench)
-  echo "(through zelto ads creative create)"
+creative=("$zelto" ads --ad-account-id act_1 creative create --name Bench --page-id 1
+          --link https://example.com --message Bench --image)
+printf 'png' >"$work/small.png"
+if "${creative[@]}" "$work/small.png" >/dev/null 2>&1; then
+  upload=("${creative[@]}" "$work/big.png")
+  echo "(through zelto ads creative create --image)"
 elif [ -x "$probe" ]; then
   upload=("$probe" "$work/big.png" act_1)
   echo "(through the SDK probe: no zelto command uploads yet)"
