@@ -142,8 +142,13 @@ void global_init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Answers are held in memory; one beyond this size ends the transfer.
+constexpr std::size_t kMaxAnswerBytes = 256u << 20;
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* body = static_cast<std::string*>(user);
+    if (body->size() + size * count > kMaxAnswerBytes) return 0;
+    body->append(data, size * count);
     return size * count;
 }
 
@@ -339,6 +344,8 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
         if (impl.resend_stopped || code == CURLE_SEND_FAIL_REWIND)
             reason = "the connection closed before the answer came; the request was not sent again, "
                      "check whether it took effect";
+        else if (code == CURLE_WRITE_ERROR)
+            reason = "the answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MB";
         else if (code == CURLE_READ_ERROR && mime)
             throw std::runtime_error("cannot read the file to upload");
         else
