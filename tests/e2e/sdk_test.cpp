@@ -422,6 +422,7 @@ TEST_F(SdkTest, LargeUploadsAreStreamedAndHashed) {
     missing.set(tb::AdImage::Field::filename, path + ".gone");
     EXPECT_THROW(missing.remote_create(), std::runtime_error);
     EXPECT_EQ(requests().size(), 2u);
+    fs::remove(path);
 }
 
 TEST_F(SdkTest, HarnessGivesBothStreamsATerminalOnRequest) {
