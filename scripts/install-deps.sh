@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config nlohmann-json3-dev libicu-dev libcurl4-openssl-dev
-          libssl-dev libcpp-httplib-dev googletest libgtest-dev ca-certificates)
+          libssl-dev googletest libgtest-dev ca-certificates)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
