@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config nlohmann-json3-dev libicu-dev libcurl4-openssl-dev
           libssl-dev googletest libgtest-dev ca-certificates)
+# The benchmarks also need hyperfine, curl and GNU time.
+[ "${1:-}" = "--bench" ] && packages+=(hyperfine curl time python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
