@@ -131,7 +131,7 @@ public:
         TB_FIELD(daily_budget); TB_FIELD(lifetime_budget); TB_FIELD(bid_strategy);
         TB_FIELD(buying_type); TB_FIELD(special_ad_categories); TB_FIELD(spend_cap);
         TB_FIELD(start_time); TB_FIELD(stop_time); TB_FIELD(pacing_type);
-        TB_FIELD(smart_promotion_type); TB_FIELD(is_adset_budget_sharing_enabled);
+        TB_FIELD(smart_promotion_type); TB_FIELD(is_pellock_budget_sharing_enabled);
         TB_FIELD(special_ad_category_country); TB_FIELD(effective_status);
     };
     Cursor get_ad_sets(const Fields& fields = {}, const Params& params = Params::object()) const;
