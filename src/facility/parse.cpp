@@ -236,7 +236,9 @@ Parsed parse_words(const Command& c, const std::vector<std::string>& args, std::
     auto value_option = [&](long index) { return index >= 0 && takes_value(c.options[index]); };
 
     bool only_positionals = false;
-    while (pos < args.size()) {
+    // Help and version act as soon as they are read: the words after them
+    // are not looked at, so they cannot turn the run into a usage error.
+    while (pos < args.size() && p.eager == Parsed::Eager::None) {
         const std::string& word = args[pos];
         if (only_positionals || word == "-" || word.empty() || word[0] != '-') {
             if (c.group) break;
@@ -285,6 +287,7 @@ Parsed parse_words(const Command& c, const std::vector<std::string>& args, std::
             auto [index, off] = it->second;
             if (!value_option(index)) {
                 record(index, off ? "false" : "true");
+                if (p.eager != Parsed::Eager::None) break;
                 continue;
             }
             if (j < word.size()) {

@@ -120,6 +120,11 @@ TEST_F(FrameTest, HelpPages) {
         {{"auth", "-h"}, AUTH_HELP},
         {{"auth", "status", "-h"}, AUTH_STATUS_HELP},
         {{"--output", "json", "auth", "status", "--help"}, AUTH_STATUS_HELP},
+        // Help acts as soon as it is read: what follows it is not examined.
+        {{"auth", "status", "-h", "--bogus"}, AUTH_STATUS_HELP},
+        {{"auth", "status", "-hz"}, AUTH_STATUS_HELP},
+        {{"-h", "-o"}, ROOT_HELP},
+        {{"--help", "--output", "xml", "auth"}, ROOT_HELP},
     };
     for (const auto& c : cases) {
         Result r = zelto(c.args);
@@ -157,6 +162,10 @@ TEST_F(FrameTest, VersionLine) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(std::regex_match(r.out, std::regex("zelto, version [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
     EXPECT_EQ(r.err, "");
+    // Nothing after it is examined.
+    Result later = zelto({"--version", "--bogus", "-o"});
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(later.out, r.out);
     // Only the root knows it.
     r = zelto({"auth", "--version"});
     EXPECT_EQ(r.status, 2);
