@@ -3,7 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -161,8 +161,8 @@ bool valid_utf8(const std::string& text) {
     return true;
 }
 
-// The reader's parse-error text without its "[json.exception.parse_error.N] " tag.
-std::string parse_error_text(const Json::parse_error& error) {
+// The reader's error text without its "[json.exception.<kind>.N] " tag.
+std::string reader_error_text(const std::exception& error) {
     std::string what = error.what();
     if (what.rfind("[json.exception.", 0) == 0) {
         auto close = what.find("] ");
@@ -191,6 +191,43 @@ bool too_deep(const Json& value) {
     return false;
 }
 
+// Builds the document like the reader's own parser, but refuses an integer
+// that does not fit in 64 bits (the reader would round it to a double) and
+// keeps the description of the first error instead of throwing.
+class StrictJsonBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    StrictJsonBuilder(Json& root, std::string& error)
+        : json_sax_dom_parser(root, false), error_(error) {}
+
+    bool number_float(Json::number_float_t value, const std::string& lexeme) {
+        if (lexeme.find_first_of(".eE") == std::string::npos) {
+            error_ = "integer out of range parsing '" + lexeme + "'";
+            return false;
+        }
+        return json_sax_dom_parser::number_float(value, lexeme);
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        error_ = reader_error_text(error);
+        return false;
+    }
+
+private:
+    std::string& error_;
+};
+
+// Parses one JSON document; on failure nullopt, with the reason in `error`.
+std::optional<Json> parse_json(const std::string& text, std::string& error) {
+    Json parsed;
+    StrictJsonBuilder builder(parsed, error);
+    if (!Json::sax_parse(text, &builder)) return std::nullopt;
+    return parsed;
+}
+
+// The JSON option files are read whole into memory; a longer one is refused.
+constexpr std::size_t MAX_JSON_FILE_BYTES = 64u << 20;
+
 // ---------------------------------------------------------------------------
 // The JSON option loader: inline JSON text, or "@" and the path of a file.
 
@@ -210,15 +247,21 @@ Json load_json_arg(const std::string& value, const std::string& flag) {
         }
         std::ifstream in(path, std::ios::in | std::ios::binary);
         if (!in) fail(flag + ": cannot read file: " + path);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text.clear();
+        char chunk[65536];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+            text.append(chunk, static_cast<std::size_t>(in.gcount()));
+            if (text.size() > MAX_JSON_FILE_BYTES) {
+                fail(flag + ": cannot read file: " + path + " (larger than " +
+                     std::to_string(MAX_JSON_FILE_BYTES >> 20) + " MB)");
+            }
+        }
         if (in.bad() || !valid_utf8(text)) fail(flag + ": cannot read file: " + path);
     }
-    Json parsed;
-    try {
-        parsed = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        fail(flag + ": invalid JSON (" + parse_error_text(e) + ").");
-    }
+    std::string error;
+    std::optional<Json> document = parse_json(text, error);
+    if (!document) fail(flag + ": invalid JSON (" + error + ").");
+    Json parsed = std::move(*document);
     if (too_deep(parsed)) {
         fail(flag + ": invalid JSON (nested more than " + std::to_string(MAX_JSON_DEPTH) +
              " levels deep).");
@@ -717,12 +760,10 @@ void create(Context& ctx, const CreateValues& v) {
         if (v.incremental_attribution) {
             fail("Use --attribution-spec or --incremental-attribution, not both.");
         }
-        try {
-            attribution_spec = Json::parse(*v.attribution_spec);
-        } catch (const Json::parse_error&) {
-            fail("--attribution-spec must be valid JSON.");
-        }
-        if (too_deep(attribution_spec)) fail("--attribution-spec must be valid JSON.");
+        std::string error;
+        std::optional<Json> document = parse_json(*v.attribution_spec, error);
+        if (!document || too_deep(*document)) fail("--attribution-spec must be valid JSON.");
+        attribution_spec = std::move(*document);
     }
     const std::string account_id = require_ad_account(ctx);
     const Json targeting = build_targeting(v);
@@ -764,17 +805,18 @@ void create(Context& ctx, const CreateValues& v) {
         fail_api(e, true);
     }
 
+    const std::string id_text =
+        created.is_object() && created.contains("id") ? text_of(created["id"]) : "None";
     const bool has_id = created.is_object() && created.contains("id") &&
-                        !created["id"].is_null() && text_of(created["id"]) != "";
-    echo_success("Created ad set '" + v.name + "' (ID: " +
-                 (has_id ? text_of(created["id"]) : std::string("None")) + ")");
+                        !created["id"].is_null() && !id_text.empty();
+    echo_success("Created ad set '" + v.name + "' (ID: " + id_text + ")");
 
     const std::string output_format = ctx.output_format();
     const auto field_override = parse_fields(v.fields);
     // Without an id there is nothing to read again; the answer is shown as is.
     if (field_override && has_id) {
         try {
-            tb::Pellock pellock(text_of(created["id"]));
+            tb::Pellock pellock(id_text);
             pellock.api_get(*field_override);
             created = pellock.export_all_data();
         } catch (const tb::TrellanRequestError& e) {

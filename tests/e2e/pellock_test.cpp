@@ -206,6 +206,18 @@ TEST_F(Pellock, CreateRefusesBadCombinationsBeforeAnyRequest) {
          "Error: --promoted-object: file not found: " + missing + "\n"},
         {"promoted object not JSON", {"--promoted-object", "{]"}, true,
          "Error: --promoted-object: invalid JSON (" + reader_message("{]") + ").\n"},
+        {"number beyond the double range", {"--targeting", "[1e400]"}, true,
+         "Error: --targeting: invalid JSON (number overflow parsing '1e400').\n"},
+        {"integer beyond 64 bits is not rounded",
+         {"--promoted-object", R"({"pixel_id": -99999999999999999999})"}, true,
+         "Error: --promoted-object: invalid JSON (integer out of range parsing "
+         "'-99999999999999999999').\n"},
+        {"attribution number out of range", {"--attribution-spec", "[1e400]"}, false,
+         "Error: --attribution-spec must be valid JSON.\n"},
+        {"attribution integer beyond 64 bits", {"--attribution-spec", "[18446744073709551616]"},
+         false, "Error: --attribution-spec must be valid JSON.\n"},
+        {"endless targeting file", {"--targeting", "@/dev/zero"}, true,
+         "Error: --targeting: cannot read file: /dev/zero (larger than 64 MB)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,6 +322,11 @@ TEST_F(Pellock, CreateSendsParametersInOrder) {
          {"--targeting", R"({"targeting_automation": {"x": true}})"},
          with(base_form(),
               {{"targeting", R"({"targeting_automation":{"x":true,"optivo_audience":0}})"}})},
+        {"integers at the 64-bit bounds are kept exactly",
+         {"--targeting", R"({"a": 18446744073709551615, "b": -9223372036854775808, "c": 1.5e300})"},
+         with(base_form(),
+              {{"targeting",
+                R"({"a":18446744073709551615,"b":-9223372036854775808,"c":1.5e+300,"targeting_automation":{"optivo_audience":0}})"}})},
         {"empty targeting object sends nothing", {"--targeting", "{}"}, base_form()},
         {"falsy targeting without the flag passes and sends nothing", {"--targeting", "[]"},
          base_form()},
@@ -405,12 +422,22 @@ TEST_F(Pellock, CreatePrintsTheNewAdSet) {
 }
 
 TEST_F(Pellock, CreateAnswerWithoutIdSkipsTheSecondRead) {
-    server->add_fault(answer("POST", "/act_1/ad_sets", 1, 1, 200, R"({"name": "S1"})"));
-    Result r = zelto(create_args({"--fields", "name,status"}, {"--output", "json"}), with_account());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "Created ad set 'S1' (ID: None)\n");
-    EXPECT_EQ(Json::parse(r.out), Json::parse(R"([{"name": "S1"}])"));
-    EXPECT_EQ(requests().size(), 1u);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"name": "S1"})", "None"},
+        {R"({"id": null, "name": "S1"})", "None"},
+        {R"({"id": "", "name": "S1"})", ""},
+    };
+    for (const auto& [body, shown] : cases) {
+        SCOPED_TRACE(body);
+        server->clear_log();
+        server->add_fault(answer("POST", "/act_1/ad_sets", 1, 1, 200, body));
+        Result r =
+            zelto(create_args({"--fields", "name,status"}, {"--output", "json"}), with_account());
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "Created ad set 'S1' (ID: " + shown + ")\n");
+        EXPECT_EQ(Json::parse(r.out), Json::array({Json::parse(body)}));
+        EXPECT_EQ(requests().size(), 1u);
+    }
 }
 
 TEST_F(Pellock, CreateRefusals) {
@@ -489,6 +516,15 @@ TEST_F(Pellock, ListAndGetPaths) {
     ASSERT_EQ(requests().size(), 1u);
     EXPECT_EQ(requests()[0].param("fields"), DEFAULT_FIELDS);
     EXPECT_EQ(requests()[0].param("limit"), "10");
+
+    // A zero or negative limit goes out as given.
+    for (const std::string limit : {"0", "-3"}) {
+        server->clear_log();
+        r = zelto({"--output", "plain", "ads", "pellock", "list", "111", "-l", limit});
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(requests().size(), 1u);
+        EXPECT_EQ(requests()[0].param("limit"), limit);
+    }
 
     // No campaign and no account.
     server->clear_log();
