@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace zelto {
 
 namespace {
+
+// A configuration file holds a few settings; anything larger is no such file.
+constexpr std::size_t MAX_SIZE = 1 << 20;
 
 std::string env_text(const char* name) {
     const char* v = std::getenv(name);
@@ -64,15 +68,29 @@ void load_config() {
         throw ConfigError(path + ": cannot be read");
     }
     if (S_ISDIR(st.st_mode)) throw ConfigError(path + ": is a directory");
+    // A pipe or socket would keep the run waiting for a writer.
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        throw ConfigError(path + ": is not a regular file");
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) throw ConfigError(path + ": cannot be read");
+
+    // Read at most MAX_SIZE bytes: a device such as /dev/zero never ends.
+    std::string content;
+    char chunk[4096];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        content.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (content.size() > MAX_SIZE) throw ConfigError(path + ": is too large");
+    }
+    if (file.bad()) throw ConfigError(path + ": cannot be read");
+    std::istringstream lines(content);
 
     // The whole file is checked before anything is set; a name given twice
     // takes its last value.
     std::map<std::string, std::string> entries;
     std::string raw;
     int number = 0;
-    while (std::getline(file, raw)) {
+    while (std::getline(lines, raw)) {
         ++number;
         std::string line = trim(raw);
         if (line.empty() || line[0] == '#') continue;
@@ -90,8 +108,6 @@ void load_config() {
         if (value.find('\0') != std::string::npos) malformed(path, number, "value holds a NUL character");
         entries[name] = value;
     }
-    if (file.bad()) throw ConfigError(path + ": cannot be read");
-
     for (const auto& [name, value] : entries) ::setenv(name.c_str(), value.c_str(), 0);
 }
 

@@ -1,5 +1,6 @@
 // The frame of `zelto`: help pages, usage errors, option placement, the
 // configuration file, `auth status` and colour, through the real binary.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -376,6 +377,33 @@ TEST_F(FrameTest, MalformedConfigurationEndsTheRunNamingFileAndLine) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         // The line's text may hold a secret: it is never repeated.
         EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
+    }
+}
+
+// A configuration path that names no text file is refused at once, not read
+// forever or waited on.
+TEST_F(FrameTest, ConfigurationThatIsNoTextFileEndsTheRun) {
+    ConfigFile cfg;
+    const std::string fifo = cfg.dir() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = cfg.write("big", std::string(2 << 20, '#'));
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {cfg.dir(), "is a directory"},
+        {fifo, "is not a regular file"},
+        {"/dev/zero", "is too large"},
+        {big, "is too large"},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        env.vars["ZELTO_CONFIG"] = c.path;
+        Result r = zelto({"auth", "status"}, env);
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Error: " + c.path + ": " + c.reason + "\n");
     }
 }
 
