@@ -584,9 +584,11 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
         fail_api(e, /*with_user_message=*/true);
     }
 
-    // Without an id there is no campaign to read again.
+    // Without an id (missing or null) there is no campaign to read again.
     std::optional<std::string> created_id;
-    if (created.is_object() && created.contains("id")) created_id = value_text(created["id"]);
+    if (created.is_object() && created.contains("id") && !created["id"].is_null()) {
+        created_id = value_text(created["id"]);
+    }
     echo_success("Created campaign '" + v.name + "' (ID: " + created_id.value_or("None") + ")");
 
     const std::string output_format = ctx.output_format();

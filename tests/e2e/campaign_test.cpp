@@ -102,6 +102,7 @@ protected:
                                    {"lifetime_budget", 90000},
                                    {"bid_strategy", "COST_CAP"}});
         server->put_object("114", {{"id", "114"}});  // no name
+        server->put_object("115", {{"id", "115"}, {"name", ""}});
         for (const char* id : {"111", "112", "113"}) server->link("act_1", "campaigns", id);
     }
 
@@ -162,7 +163,10 @@ const std::string VALID_CATEGORIES =
 
 TEST_P(CampaignCreateReject, StopsBeforeAnyRequest) {
     const auto& c = GetParam();
-    Result r = zelto(Args{"ads"} + c.args);
+    // No token: a check made after the API client was reached would end differently.
+    Env env;
+    env.with_token = false;
+    Result r = zelto(Args{"ads"} + c.args, env);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
@@ -220,8 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error: Invalid special ad category 'SPORTS'.\n" + VALID_CATEGORIES}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// The facility refuses values outside the declared types and choices.
-TEST_F(CampaignTest, CreateRefusesBadOptionValues) {
+// The facility refuses values outside the declared types and choices, and
+// commands without their campaign id.
+TEST_F(CampaignTest, RefusesBadCommandLines) {
     const std::vector<Args> cases = {
         {"campaign", "create", "--objective", "OUTCOME_SALES"},                 // no --name
         {"campaign", "create", "--name", "X"},                                  // no --objective
@@ -232,6 +237,14 @@ TEST_F(CampaignTest, CreateRefusesBadOptionValues) {
          "cost_cap"},
         {"campaign", "create", "--name", "X", "--objective", "OUTCOME_SALES", "--daily-budget",
          "50.5"},
+        {"campaign", "create", "--name", "X", "--objective", "OUTCOME_SALES", "--buying-type",
+         "auction"},
+        {"campaign", "create", "--name", "X", "--objective", "OUTCOME_SALES",
+         "--smart-promotion-type", "guided_creation"},
+        {"campaign", "update", "111", "--bid-strategy", "cost_cap"},
+        {"campaign", "get"},
+        {"campaign", "update", "--name", "X"},
+        {"campaign", "delete", "--force"},
     };
     for (const auto& args : cases) {
         Result r = zelto(Args{"ads", "--ad-account-id", "act_1"} + args);
@@ -406,19 +419,33 @@ TEST_F(CampaignTest, CreateWithRefusedSecondReadKeepsTheSuccessLine) {
     EXPECT_EQ(r.out, "");
 }
 
+// An answer without a usable id: the success line says None and the returned
+// record is rendered, since there is no campaign to read again.
 TEST_F(CampaignTest, CreateAnswerWithoutIdSaysNoneAndSkipsTheSecondRead) {
-    Fault fault;
-    fault.method = "POST";
-    fault.path = "/act_1/campaigns";
-    fault.status = 200;
-    fault.body = R"({"success": true})";
-    server->add_fault(fault);
-    Result r = zelto({"--output", "json", "ads", "--ad-account-id", "act_1", "campaign", "create",
-                      "--name", "Sales", "--objective", "OUTCOME_SALES", "--fields", "name"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "Created campaign 'Sales' (ID: None)\n");
-    EXPECT_EQ(r.out, "[\n  {\n    \"success\": true\n  }\n]\n");
-    EXPECT_EQ(requests().size(), 1u);
+    struct Case {
+        std::string body;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {R"({"success": true})", "[\n  {\n    \"success\": true\n  }\n]\n"},
+        {R"({"id": null})", "[\n  {\n    \"id\": null\n  }\n]\n"},
+    };
+    for (const auto& c : cases) {
+        server->clear_log();
+        Fault fault;
+        fault.method = "POST";
+        fault.path = "/act_1/campaigns";
+        fault.status = 200;
+        fault.body = c.body;
+        server->add_fault(fault);
+        Result r = zelto({"--output", "json", "ads", "--ad-account-id", "act_1", "campaign",
+                          "create", "--name", "Sales", "--objective", "OUTCOME_SALES", "--fields",
+                          "name"});
+        EXPECT_EQ(r.status, 0) << c.body;
+        EXPECT_EQ(r.err, "Created campaign 'Sales' (ID: None)\n") << c.body;
+        EXPECT_EQ(r.out, c.out) << c.body;
+        EXPECT_EQ(requests().size(), 1u) << c.body;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -491,6 +518,17 @@ TEST_F(CampaignTest, ListWalksEveryPage) {
     }
     EXPECT_FALSE(query_value(log[0], "after").has_value());
     EXPECT_TRUE(query_value(log[1], "after").has_value());
+}
+
+TEST_F(CampaignTest, ListSendsTheLimitUnchanged) {
+    for (const char* limit : {"0", "-5"}) {
+        server->clear_log();
+        Result r = zelto({"ads", "--ad-account-id", "act_1", "campaign", "list", "-l", limit});
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto log = requests();
+        ASSERT_FALSE(log.empty()) << limit;
+        EXPECT_EQ(query_value(log[0], "limit"), limit);
+    }
 }
 
 TEST_F(CampaignTest, ListWithFieldsChoosesFieldsAndColumns) {
@@ -602,7 +640,11 @@ class CampaignUpdate : public CampaignTest, public ::testing::WithParamInterface
 
 TEST_P(CampaignUpdate, SendsOnlyWhatWasGiven) {
     const auto& c = GetParam();
-    Result r = zelto(Args{"ads", "campaign", "update", "111"} + c.options);
+    // Rows that send nothing run without a token, so reaching the API client
+    // before the checks would end differently.
+    Env env;
+    env.with_token = !c.form.empty();
+    Result r = zelto(Args{"ads", "campaign", "update", "111"} + c.options, env);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     auto log = requests();
@@ -728,7 +770,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"Yes", {}, "111", "y\n", 0, true, true, "C1"},
         DeleteCase{"AskedAgainAfterNonsense", {}, "111", "maybe\nyes\n", 0, true, true, "C1"},
         DeleteCase{"Forced", {"--force"}, "111", "", 0, false, true, "C1"},
-        DeleteCase{"NamelessShowsTheId", {"-f"}, "114", "", 0, false, true, "114"}),
+        DeleteCase{"NamelessShowsTheId", {"-f"}, "114", "", 0, false, true, "114"},
+        DeleteCase{"EmptyNameStaysEmpty", {}, "115", "y\n", 0, true, true, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
