@@ -230,7 +230,7 @@ TEST_F(Pellock, CreateRefusesBadCombinationsBeforeAnyRequest) {
     }
 }
 
-TEST_F(Pellock, CreateDeclarationRefusals) {
+TEST_F(Pellock, DeclarationRefusals) {
     const std::vector<std::pair<const char*, Args>> cases = {
         {"missing --name",
          {"ads", "pellock", "create", "111", "--optimization-goal", "LINK_CLICKS",
@@ -239,6 +239,9 @@ TEST_F(Pellock, CreateDeclarationRefusals) {
         {"status in lower case", create_args({"--status", "active"})},
         {"budget not whole", create_args({"--daily-budget", "50.5"})},
         {"missing campaign", {"ads", "pellock", "create"}},
+        {"update status in lower case", {"ads", "pellock", "update", "222", "--status", "paused"}},
+        {"update budget not whole", {"ads", "pellock", "update", "222", "--daily-budget", "12.5"}},
+        {"list limit not a number", {"ads", "pellock", "list", "111", "-l", "abc"}},
     };
     for (const auto& [name, args] : cases) {
         SCOPED_TRACE(name);
@@ -618,6 +621,21 @@ TEST_F(Pellock, UpdateSendsWhatWasGiven) {
         EXPECT_EQ(log[1].param("fields"), DEFAULT_FIELDS);
         EXPECT_FALSE(r.out.empty());
     }
+
+    // The read-back shows the ad set columns, in their order.
+    Result r = zelto({"ads", "pellock", "update", "222", "--name", "S1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string header = r.out.substr(0, r.out.find('\n'));
+    std::vector<std::string> words;
+    for (std::size_t at = 0; (at = header.find_first_not_of(' ', at)) != std::string::npos;) {
+        const std::size_t end = std::min(header.find(' ', at), header.size());
+        words.push_back(header.substr(at, end - at));
+        at = end;
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"NAME", "EFFECTIVE_STATUS", "ID", "OPTIMIZATION_GOAL",
+                                               "BILLING_EVENT", "DAILY_BUDGET", "LIFETIME_BUDGET",
+                                               "START_TIME"}))
+        << r.out;
 }
 
 TEST_F(Pellock, UpdateRefusals) {
@@ -717,6 +735,7 @@ TEST_F(Pellock, HelpPages) {
         std::string usage;
         std::vector<std::string> blocks;   // each printed as it stands
         std::vector<std::string> options;  // in help order
+        std::string shown_default;          // the one default value the page shows, if any
     };
     const std::vector<Case> cases = {
         {{"ads", "pellock", "--help"},
@@ -733,7 +752,8 @@ TEST_F(Pellock, HelpPages) {
           "    zelto ads pellock list --limit 25\n"
           "    zelto ads pellock list --fields name,targeting,promoted_object,bid_amount\n"
           "    zelto --output json ads pellock list\n"},
-         {"-l, --limit", "--fields", "--help"}},
+         {"-l, --limit", "--fields", "--help"},
+         "10"},
         {{"ads", "pellock", "create", "-h"},
          "ads pellock create [OPTIONS] CAMPAIGN_ID\n",
          {          "\nBudget placement depends on the parent campaign's budget mode:\n"
@@ -753,7 +773,8 @@ TEST_F(Pellock, HelpPages) {
           "--end-time", "--status", "--dynamic-creative", "--targeting-countries",
           "--optivo-audience", "--pixel-id", "--custom-event-type", "--targeting ",
           "--promoted-object", "--destination-type", "--attribution-spec", "--dsa-beneficiary",
-          "--dsa-payor", "--incremental-attribution", "--fields", "--help"}},
+          "--dsa-payor", "--incremental-attribution", "--fields", "--help"},
+         "PAUSED"},
         {{"ads", "pellock", "get", "--help"},
          "ads pellock get [OPTIONS] PELLOCK_ID\n",
          {          "\nExamples:\n    zelto ads pellock get 123456\n"
@@ -793,6 +814,14 @@ TEST_F(Pellock, HelpPages) {
             EXPECT_NE(found, std::string::npos) << option << " not after position " << at;
             if (found != std::string::npos) at = found;
         }
+        // At most one default is shown: "[default: <value>]", possibly wrapped.
+        std::vector<std::string> defaults;
+        for (std::size_t p = 0; (p = r.out.find("[default:", p)) != std::string::npos; ++p) {
+            const std::size_t value = r.out.find_first_not_of(" \n", p + 9);
+            defaults.push_back(r.out.substr(value, r.out.find(']', value) - value));
+        }
+        EXPECT_EQ(defaults, c.shown_default.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{c.shown_default});
     }
     EXPECT_TRUE(requests().empty());
 
