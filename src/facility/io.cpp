@@ -33,11 +33,24 @@ void echo(const std::string& text, Stream stream, Color color) {
         case Color::Yellow: code = "\x1b[33m"; break;
         case Color::None: break;
     }
-    if (code && tty) {
-        os << code << text << "\x1b[0m\n";
-    } else {
+    if (!(code && tty) && text.size() > 65536) {
+        // A large text (a JSON document) is not copied.
         os << text << '\n';
+        os.flush();
+        return;
     }
+    // A line goes out in one write, so it stays whole beside other writers.
+    std::string line;
+    line.reserve(text.size() + 10);
+    if (code && tty) {
+        line += code;
+        line += text;
+        line += "\x1b[0m\n";
+    } else {
+        line += text;
+        line += '\n';
+    }
+    os.write(line.data(), static_cast<std::streamsize>(line.size()));
     os.flush();
 }
 
