@@ -419,6 +419,37 @@ TEST_F(FrameTest, ConfigurationIsLoadedBeforeTheAdsOptionsFallBack) {
     EXPECT_EQ(log[0].path, "/act_from_file/campaigns");
 }
 
+// The output format is stored in its declared form whatever case was typed,
+// and the three global flags change nothing that is printed.
+TEST_F(FrameTest, GlobalOptionsAsTheCommandSeesThem) {
+    server->put_object("act_1", {{"id", "act_1"}});
+    server->put_object("11", {{"id", "11"}, {"name", "Café"}});
+    server->link("act_1", "campaigns", "11");
+    const Args tail = {"ads", "--ad-account-id", "act_1", "campaign", "list", "--fields", "id,name"};
+    const std::string json = "[\n  {\n    \"id\": \"11\",\n    \"name\": \"Caf\\u00e9\"\n  }\n]\n";
+    const std::string table = "ID  NAME\n--  ----\n11  Café\n";
+    struct Case {
+        Args root_options;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{}, table},
+        {{"--no-color", "--no-input", "--debug"}, table},
+        {{"--output", "JSON"}, json},
+        {{"-o", "Json", "--debug"}, json},
+        {{"--output=PLAIN", "--no-input"}, "11\tCafé\n"},
+        {{"-oTABLE", "--no-color"}, table},
+    };
+    for (const auto& c : cases) {
+        Args args = c.root_options;
+        args.insert(args.end(), tail.begin(), tail.end());
+        Result r = zelto(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST_F(FrameTest, ColourOnlyOnATerminal) {
     struct Case {
         Args args;
