@@ -27,7 +27,12 @@ std::string env_text(const char* name) {
 // current folder.
 std::string config_path() {
     std::string explicit_path = env_text("ZELTO_CONFIG");
-    if (!explicit_path.empty()) return explicit_path;
+    if (!explicit_path.empty()) {
+        if (explicit_path[0] != '/') {
+            throw ConfigError("ZELTO_CONFIG must be an absolute path, not '" + explicit_path + "'");
+        }
+        return explicit_path;
+    }
     std::string xdg = env_text("XDG_CONFIG_HOME");
     if (!xdg.empty() && xdg[0] == '/') return xdg + "/zelto/config";
     std::string home = env_text("HOME");

@@ -13,7 +13,7 @@ struct ConfigError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads KEY=VALUE lines from $ZELTO_CONFIG, else $XDG_CONFIG_HOME/zelto/config,
+// Reads KEY=VALUE lines from $ZELTO_CONFIG (an absolute path), else $XDG_CONFIG_HOME/zelto/config,
 // else ~/.config/zelto/config, into the environment; a variable already set
 // wins. A missing file is no error; a malformed line throws ConfigError.
 void load_config();

@@ -338,6 +338,9 @@ TEST_F(FrameTest, ConfigurationFileIsFoundInTheUsualPlaces) {
         {{{"ZELTO_CONFIG", home_cfg}, {"XDG_CONFIG_HOME", cfg.dir() + "/xdg"}},
          "Authenticated (token: home-tok...0001)\n", 0},
         {{{"ZELTO_CONFIG", cfg.dir() + "/missing/config"}}, "", 3},
+        // Not even when named: a relative path would be looked up there.
+        {{{"ZELTO_CONFIG", "config"}}, "", 1},
+        {{{"ZELTO_CONFIG", "./config"}}, "", 1},
         {{{"ZELTO_CONFIG", std::nullopt}, {"HOME", cfg.dir() + "/nowhere"}}, "", 3},
     };
     for (const auto& c : cases) {
