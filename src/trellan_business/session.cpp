@@ -173,6 +173,23 @@ std::string scrub(std::string text, const std::string& secret) {
     return text;
 }
 
+// A refusal is shown to the user: a server that echoes the token in it (in
+// plain or JSON-escaped form) must not bring it onto the screen. Answers
+// that are not refusals are data and stay as they are.
+void scrub_refusal(Response& response, const std::string& secret) {
+    if (secret.empty()) return;
+    bool refusal = response.status >= 400;
+    if (!refusal && response.body.find("\"error\"") != std::string::npos) {
+        Json body = Json::parse(response.body, nullptr, false);
+        refusal = body.is_object() && body.contains("error");
+    }
+    if (!refusal) return;
+    std::string escaped = Json(secret).dump();
+    escaped = escaped.substr(1, escaped.size() - 2);
+    response.body = scrub(scrub(std::move(response.body), secret), escaped);
+    response.reason = scrub(std::move(response.reason), secret);
+}
+
 }  // namespace
 
 std::string param_text(const Json& value) {
@@ -355,6 +372,7 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     impl.current.status = static_cast<int>(status);
+    scrub_refusal(impl.current, settings.access_token);
     return std::move(impl.current);
 }
 
@@ -408,6 +426,9 @@ Response Session::upload(const std::vector<std::string>& segments, const Params&
         throw std::runtime_error("cannot read the file '" + file.path + "': it does not exist");
     if (std::filesystem::is_directory(status))
         throw std::runtime_error("cannot read the file '" + file.path + "': it is a folder");
+    // A pipe would block the opening, a device could be read without end.
+    if (!std::filesystem::is_regular_file(status))
+        throw std::runtime_error("cannot read the file '" + file.path + "': it is not a regular file");
     if (FILE* probe = std::fopen(file.path.c_str(), "rb"))
         std::fclose(probe);
     else

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "api/client.h"
 #include "e2e/harness.h"
 #include "fake_velquor/http.h"
 #include "trellan_business/objects.h"
@@ -189,14 +192,22 @@ TEST_F(SdkTest, AnyIdIsExactlyOnePathSegment) {
 }
 
 TEST_F(SdkTest, TokenTravelsOnlyInTheHeader) {
-    server->add_fault({.method = "GET", .path = "/c2", .status = 400,
-                       .body = R"({"error": {"message": "Refused", "code": 1}})"});
+    // A refusal that echoes the token (in its message or its user message)
+    // must not bring it onto the screen.
+    const std::string echoed = R"({"error": {"message": "Refused token )" + server->token() +
+                               R"(", "code": 1, "error_user_msg": "Token )" + server->token() + R"( is invalid"}})";
+    server->add_fault({.method = "GET", .path = "/c2", .status = 400, .body = echoed});
+    server->add_fault({.method = "POST", .path = "/act_1/campaigns", .status = 400, .body = echoed});
     std::vector<e2e::Result> runs = {zelto(campaign_list(2)), zelto(campaign_get("c1")), zelto(campaign_get("c2")),
                                      zelto({"ads", "--ad-account-id", kAccount, "campaign", "update", "c3",
-                                            "--name", "Renamed"})};
+                                            "--name", "Renamed"}),
+                                     zelto({"ads", "--ad-account-id", kAccount, "campaign", "create", "--name",
+                                            "X", "--objective", "OUTCOME_SALES"})};
+    EXPECT_EQ(runs[2].err.rfind("Error: API error (1): Refused token ", 0), 0u) << runs[2].err;
+    EXPECT_NE(runs[4].err.find("\nToken "), std::string::npos) << runs[4].err;
     for (const auto& r : runs) {
         EXPECT_EQ(r.out.find(server->token()), std::string::npos);
-        EXPECT_EQ(r.err.find(server->token()), std::string::npos);
+        EXPECT_EQ(r.err.find(server->token()), std::string::npos) << r.err;
     }
     // A proxy named by the environment never sees a plain-http request.
     fake_velquor::Server proxy;
@@ -283,6 +294,14 @@ TEST_F(SdkTest, WriteDroppedOnAReusedConnectionIsNotSentAgain) {
     }
     EXPECT_EQ(requests_to("POST", "/act_1/campaigns").size(), 1u);
     EXPECT_EQ(server->edge(kAccount, "campaigns").size(), 5u);
+
+    // An upload: libcurl can rewind a file part, so only the session stops it.
+    server->add_fault({.method = "POST", .path = "/act_1/ad_images", .drop = true});
+    account.api_get({"name"});
+    tb::AdImage image(kAccount);
+    image.set(tb::AdImage::Field::filename, e2e::temp_file("once.png", "png"));
+    EXPECT_THROW(image.remote_create(), tb::TransportError);
+    EXPECT_EQ(requests_to("POST", "/act_1/ad_images").size(), 1u);
 }
 
 TEST_F(SdkTest, StalledServerEndsTheRunAfterTheTimeout) {
@@ -423,6 +442,54 @@ TEST_F(SdkTest, LargeUploadsAreStreamedAndHashed) {
     EXPECT_THROW(missing.remote_create(), std::runtime_error);
     EXPECT_EQ(requests().size(), 2u);
     fs::remove(path);
+}
+
+// Only a regular file is uploaded: a pipe or a device would block the run
+// or send without end.
+TEST_F(SdkTest, UploadOfWhatIsNoRegularFileIsRefused) {
+    std::string fifo = e2e::temp_file("pipe.png", "");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        auto r = e2e::run_program(ZELTO_UPLOAD_PROBE, {path, kAccount}, {.timeout_seconds = 10}, server.get());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "Error: cannot read the file '" + path + "': it is not a regular file\n");
+    }
+    EXPECT_EQ(server->connections(), 0);
+    std::filesystem::remove(fifo);
+}
+
+TEST_F(SdkTest, BusinessIdIsLookedUpOnlyWhenNoneIsGiven) {
+    ::setenv("ACCESS_TOKEN", server->token().c_str(), 1);
+    ::setenv("ZELTO_API_URL", server->base_url().c_str(), 1);
+    ::unsetenv("ZELTO_TIMEOUT");
+    server->put_object("act_2", {{"name", "No business"}});
+    zelto::api::get_api();
+    EXPECT_EQ(zelto::api::get_ad_account(kAccount).get_id(), kAccount);
+    EXPECT_TRUE(requests().empty());
+
+    using Id = std::optional<std::string>;
+    struct Case {
+        Id business, account, expected;
+        std::size_t lookups;
+    };
+    const std::vector<Case> cases = {
+        {"b1", kAccount, "b1", 0}, {"", kAccount, "b9", 1},  {std::nullopt, kAccount, "b9", 1},
+        {"", "", std::nullopt, 0}, {std::nullopt, std::nullopt, std::nullopt, 0},
+        {std::nullopt, "act_2", std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.business.value_or("-") + " " + c.account.value_or("-"));
+        server->clear_log();
+        EXPECT_EQ(zelto::api::resolve_business_id(c.business, c.account), c.expected);
+        auto log = requests();
+        ASSERT_EQ(log.size(), c.lookups);
+        if (c.lookups) {
+            EXPECT_EQ(log[0].method + " " + log[0].path + "?" + log[0].raw_query,
+                      "GET /" + *c.account + "?fields=business");
+        }
+    }
 }
 
 TEST_F(SdkTest, HarnessGivesBothStreamsATerminalOnRequest) {
