@@ -151,9 +151,15 @@ void append_quoted(std::string& out, std::string_view text) {
     out += quote;
 }
 
-// Lists and maps, nested to any depth, written without recursion so that a
-// deeply nested value cannot exhaust the stack.
-void append_nested(std::string& out, const Json& root) {
+// Writes `root` depth-first without recursion, so that a deeply nested value
+// cannot exhaust the stack. Both container forms open with "[" or "{" and
+// write an empty container as "[]" or "{}"; `layout` supplies the rest:
+//   leaf(value)               a value that is no container
+//   item(first, depth)        before each element or member (depth >= 1)
+//   key(text)                 a member's key, before its value
+//   close(depth)              before the closing bracket of a non-empty container
+template <class Layout>
+void walk(std::string& out, const Json& root, Layout& layout) {
     struct Frame {
         const Json* node;
         Json::const_iterator it;
@@ -168,30 +174,50 @@ void append_nested(std::string& out, const Json& root) {
             }
             out += value.is_array() ? '[' : '{';
             stack.push_back({&value, value.cbegin(), true});
-        } else if (value.is_string()) {
-            append_quoted(out, value.get_ref<const std::string&>());
         } else {
-            append_scalar(out, value);
+            layout.leaf(value);
         }
     };
     start(root);
     while (!stack.empty()) {
         Frame& frame = stack.back();
+        std::size_t depth = stack.size();
         if (frame.it == frame.node->cend()) {
+            layout.close(depth);
             out += frame.node->is_array() ? ']' : '}';
             stack.pop_back();
             continue;
         }
-        if (!frame.first) out += ", ";
+        layout.item(frame.first, depth);
         frame.first = false;
         const Json& child = *frame.it;
-        if (frame.node->is_object()) {
-            append_quoted(out, frame.it.key());
-            out += ": ";
-        }
+        if (frame.node->is_object()) layout.key(frame.it.key());
         ++frame.it;
         start(child);  // may grow the stack; `frame` is not used after this
     }
+}
+
+// Lists and maps in the nested text form.
+void append_nested(std::string& out, const Json& root) {
+    struct {
+        std::string& out;
+        void leaf(const Json& value) {
+            if (value.is_string()) {
+                append_quoted(out, value.get_ref<const std::string&>());
+            } else {
+                append_scalar(out, value);
+            }
+        }
+        void item(bool first, std::size_t) {
+            if (!first) out += ", ";
+        }
+        void key(const std::string& text) {
+            append_quoted(out, text);
+            out += ": ";
+        }
+        void close(std::size_t) {}
+    } layout{out};
+    walk(out, root, layout);
 }
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -276,48 +302,26 @@ void append_json_scalar(std::string& out, const Json& value) {
 void append_indent(std::string& out, std::size_t level) { out.append(level * 2, ' '); }
 
 // The JSON form of `root`, whose first line continues a line already opened at
-// nesting level `base`. Written without recursion, like append_nested.
+// nesting level `base`.
 void append_json(std::string& out, const Json& root, std::size_t base) {
-    struct Frame {
-        const Json* node;
-        Json::const_iterator it;
-        bool first;
-    };
-    std::vector<Frame> stack;
-    auto start = [&](const Json& value) {
-        if (value.is_array() || value.is_object()) {
-            if (value.empty()) {
-                out += value.is_array() ? "[]" : "{}";
-                return;
-            }
-            out += value.is_array() ? '[' : '{';
-            stack.push_back({&value, value.cbegin(), true});
-        } else {
-            append_json_scalar(out, value);
+    struct {
+        std::string& out;
+        std::size_t base;
+        void leaf(const Json& value) { append_json_scalar(out, value); }
+        void item(bool first, std::size_t depth) {
+            out += first ? "\n" : ",\n";
+            append_indent(out, base + depth);
         }
-    };
-    start(root);
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        std::size_t level = base + stack.size();
-        if (frame.it == frame.node->cend()) {
-            out += '\n';
-            append_indent(out, level - 1);
-            out += frame.node->is_array() ? ']' : '}';
-            stack.pop_back();
-            continue;
-        }
-        out += frame.first ? "\n" : ",\n";
-        frame.first = false;
-        append_indent(out, level);
-        const Json& child = *frame.it;
-        if (frame.node->is_object()) {
-            append_json_string(out, frame.it.key());
+        void key(const std::string& text) {
+            append_json_string(out, text);
             out += ": ";
         }
-        ++frame.it;
-        start(child);  // may grow the stack; `frame` is not used after this
-    }
+        void close(std::size_t depth) {
+            out += '\n';
+            append_indent(out, base + depth - 1);
+        }
+    } layout{out, base};
+    walk(out, root, layout);
 }
 
 }  // namespace

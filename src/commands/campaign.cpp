@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include "api/client.h"
 #include "commands/shared.h"
 #include "output.h"
@@ -66,8 +62,6 @@ using trellan_business::Campaign;
 using trellan_business::Params;
 using trellan_business::TrellanRequestError;
 
-// The platform's name of the ad set budget sharing flag of a campaign.
-constexpr const char* PELLOCK_BUDGET_SHARING_FIELD = "is_pellock_budget_sharing_enabled";
 constexpr const char* DEFAULT_BID_STRATEGY = "LOWEST_COST_WITHOUT_CAP";
 
 // A help text from its lines; "\b" alone on a line keeps the block after it
@@ -386,47 +380,6 @@ std::shared_ptr<facility::Command> campaign_group() {
 
 namespace {
 
-// Value tests: empty text and the number 0 count as not given.
-bool has_value(const std::optional<std::string>& value) { return value && !value->empty(); }
-bool has_value(const std::optional<long long>& value) { return value && *value != 0; }
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-// Strips Unicode white space from both ends and upper-cases the rest.
-std::string strip_upper(const std::string& piece) {
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(piece);
-    auto is_space = [](UChar32 c) { return u_isUWhiteSpace(c) || (c >= 0x1c && c <= 0x1f); };
-    int32_t start = 0;
-    int32_t end = text.length();
-    while (start < end && is_space(text.char32At(start))) start = text.moveIndex32(start, 1);
-    while (end > start) {
-        int32_t before = text.moveIndex32(end, -1);
-        if (!is_space(text.char32At(before))) break;
-        end = before;
-    }
-    std::string result;
-    text.tempSubStringBetween(start, end).toUpper(icu::Locale::getRoot()).toUTF8String(result);
-    return result;
-}
-
-// The text that stands for a record value in messages: text as it is, other
-// values in their cell form.
-std::string value_text(const Record& value) {
-    return value.is_string() ? value.get<std::string>() : text_form::cell_text(value);
-}
-
 std::string join(const std::vector<std::string>& items, const std::string& separator) {
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -440,20 +393,19 @@ std::string join(const std::vector<std::string>& items, const std::string& separ
 // name ends the run with status 2.
 std::vector<std::string> _parse_special_ad_categories(const std::optional<std::string>& raw) {
     std::vector<std::string> result;
-    if (!has_value(raw)) return result;
+    if (!given(raw)) return result;
     std::size_t start = 0;
     while (true) {
         std::size_t comma = raw->find(',', start);
         std::string piece =
-            strip_upper(raw->substr(start, comma == std::string::npos ? std::string::npos
-                                                                      : comma - start));
+            text_form::upper_text(trim_space(raw->substr(
+                start, comma == std::string::npos ? std::string::npos : comma - start)));
         if (!piece.empty() && piece != "NONE") {
             bool known = false;
             for (const auto& name : SPECIAL_AD_CATEGORIES) known = known || name == piece;
             if (!known) {
-                echo_error("Invalid special ad category '" + piece + "'.\nValid: " +
+                fail_usage("Invalid special ad category '" + piece + "'.\nValid: " +
                            join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
-                throw Exit{2};
             }
             result.push_back(piece);
         }
@@ -502,77 +454,71 @@ void campaign_get(const Context& ctx, const GetValues& v) {
 void campaign_create(const Context& ctx, const CreateValues& v) {
     const std::string account_id = require_ad_account(ctx);
 
-    if (has_value(v.daily_budget) && has_value(v.lifetime_budget)) {
-        echo_error("Specify either --daily-budget or --lifetime-budget for the campaign, not both.");
-        throw Exit{2};
+    if (given(v.daily_budget) && given(v.lifetime_budget)) {
+        fail_usage("Specify either --daily-budget or --lifetime-budget for the campaign, not both.");
     }
-    const bool has_campaign_budget = has_value(v.daily_budget) || has_value(v.lifetime_budget);
+    const bool has_campaign_budget = given(v.daily_budget) || given(v.lifetime_budget);
     const bool sharing_on = v.pellock_budget_sharing == true;
 
     if (sharing_on && has_campaign_budget) {
-        echo_error(
+        fail_usage(
             "Conflicting budget setup: --pellock-budget-sharing keeps the budget on the ad sets, "
             "so the campaign must NOT have a budget.\n"
             "Either drop --daily-budget/--lifetime-budget here and set a --daily-budget on each "
             "ad set, or keep the campaign budget (CBO) and omit --pellock-budget-sharing.");
-        throw Exit{2};
     }
-    if (sharing_on && has_value(v.buying_type) && upper(*v.buying_type) == "RESERVED") {
-        echo_error("--pellock-budget-sharing is not supported with --buying-type RESERVED.");
-        throw Exit{2};
+    if (sharing_on && given(v.buying_type) && text_form::upper_text(*v.buying_type) == "RESERVED") {
+        fail_usage("--pellock-budget-sharing is not supported with --buying-type RESERVED.");
     }
-    if (has_value(v.bid_strategy) && !has_campaign_budget && !sharing_on) {
-        echo_error(
+    if (given(v.bid_strategy) && !has_campaign_budget && !sharing_on) {
+        fail_usage(
             "--bid-strategy is a campaign-level setting for CBO or ad set budget sharing (flex) "
             "campaigns.\n"
             "For a plain ABO campaign, omit it here and pass --bid-strategy on `zelto ads pellock "
             "create` instead.");
-        throw Exit{2};
     }
 
     std::optional<std::string> bid_strategy = v.bid_strategy;
-    if ((has_campaign_budget || sharing_on) && !has_value(bid_strategy)) {
+    if ((has_campaign_budget || sharing_on) && !given(bid_strategy)) {
         bid_strategy = DEFAULT_BID_STRATEGY;
     }
 
-    if (has_value(v.pacing_type) && !has_campaign_budget) {
-        echo_error(
+    if (given(v.pacing_type) && !has_campaign_budget) {
+        fail_usage(
             "--pacing-type is a campaign-level setting that requires a campaign budget (CBO). For "
             "an ABO or flex campaign, set --pacing-type on `zelto ads pellock create` instead.");
-        throw Exit{2};
     }
-    if (has_value(v.pacing_type) && lower(*v.pacing_type) == "no_pacing" &&
+    if (given(v.pacing_type) && lower(*v.pacing_type) == "no_pacing" &&
         bid_strategy != "LOWEST_COST_WITH_BID_CAP") {
-        echo_error(
+        fail_usage(
             "--pacing-type no_pacing (accelerated delivery) is only allowed with --bid-strategy "
             "LOWEST_COST_WITH_BID_CAP. Use 'standard' pacing, or set --bid-strategy "
             "LOWEST_COST_WITH_BID_CAP (with a --bid-amount on the ad set).");
-        throw Exit{2};
     }
 
     Params params = Params::object();
     params[Campaign::Field::name] = v.name;
-    params[Campaign::Field::objective] = upper(v.objective);
-    params[Campaign::Field::status] = upper(v.status);
+    params[Campaign::Field::objective] = text_form::upper_text(v.objective);
+    params[Campaign::Field::status] = text_form::upper_text(v.status);
     params[Campaign::Field::special_ad_categories] =
         _parse_special_ad_categories(v.special_ad_categories);
-    if (has_value(v.daily_budget)) params[Campaign::Field::daily_budget] = *v.daily_budget;
-    if (has_value(v.lifetime_budget)) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
-    if (bid_strategy) params[Campaign::Field::bid_strategy] = upper(*bid_strategy);
-    if (has_value(v.buying_type)) params[Campaign::Field::buying_type] = upper(*v.buying_type);
-    if (has_value(v.spend_cap)) params[Campaign::Field::spend_cap] = *v.spend_cap;
-    if (has_value(v.start_time)) params[Campaign::Field::start_time] = *v.start_time;
-    if (has_value(v.stop_time)) params[Campaign::Field::stop_time] = *v.stop_time;
+    if (given(v.daily_budget)) params[Campaign::Field::daily_budget] = *v.daily_budget;
+    if (given(v.lifetime_budget)) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
+    if (bid_strategy) params[Campaign::Field::bid_strategy] = text_form::upper_text(*bid_strategy);
+    if (given(v.buying_type)) params[Campaign::Field::buying_type] = text_form::upper_text(*v.buying_type);
+    if (given(v.spend_cap)) params[Campaign::Field::spend_cap] = *v.spend_cap;
+    if (given(v.start_time)) params[Campaign::Field::start_time] = *v.start_time;
+    if (given(v.stop_time)) params[Campaign::Field::stop_time] = *v.stop_time;
     if (v.is_skadnetwork_attribution) params["is_skadnetwork_attribution"] = true;
     if (v.pellock_budget_sharing) {
-        params[PELLOCK_BUDGET_SHARING_FIELD] = *v.pellock_budget_sharing;
+        params[Campaign::Field::is_pellock_budget_sharing_enabled] = *v.pellock_budget_sharing;
     } else if (!has_campaign_budget) {
-        params[PELLOCK_BUDGET_SHARING_FIELD] = false;
+        params[Campaign::Field::is_pellock_budget_sharing_enabled] = false;
     }
-    if (has_value(v.smart_promotion_type)) {
-        params[Campaign::Field::smart_promotion_type] = upper(*v.smart_promotion_type);
+    if (given(v.smart_promotion_type)) {
+        params[Campaign::Field::smart_promotion_type] = text_form::upper_text(*v.smart_promotion_type);
     }
-    if (has_value(v.pacing_type)) {
+    if (given(v.pacing_type)) {
         params[Campaign::Field::pacing_type] = Record::array({lower(*v.pacing_type)});
     }
 
@@ -585,15 +531,12 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
     }
 
     // Without an id (missing or null) there is no campaign to read again.
-    std::optional<std::string> created_id;
-    if (created.is_object() && created.contains("id") && !created["id"].is_null()) {
-        created_id = value_text(created["id"]);
-    }
+    const std::optional<std::string> created_id = returned_id(created);
     echo_success("Created campaign '" + v.name + "' (ID: " + created_id.value_or("None") + ")");
 
     const std::string output_format = ctx.output_format();
     auto fields = parse_fields(v.fields);
-    if (fields && has_value(created_id)) {
+    if (fields && given(created_id)) {
         try {
             Campaign campaign(*created_id);
             created = campaign.api_get(*fields).export_all_data();
@@ -608,65 +551,31 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
 
 void campaign_update(const Context& ctx, const UpdateValues& v) {
     if (v.daily_budget && v.lifetime_budget) {
-        echo_error("Specify either --daily-budget or --lifetime-budget, not both.");
-        throw Exit{2};
+        fail_usage("Specify either --daily-budget or --lifetime-budget, not both.");
     }
 
     Params params = Params::object();
     if (v.name) params[Campaign::Field::name] = *v.name;
-    if (v.status) params[Campaign::Field::status] = upper(*v.status);
+    if (v.status) params[Campaign::Field::status] = text_form::upper_text(*v.status);
     if (v.daily_budget) params[Campaign::Field::daily_budget] = *v.daily_budget;
     if (v.lifetime_budget) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
-    if (v.bid_strategy) params[Campaign::Field::bid_strategy] = upper(*v.bid_strategy);
+    if (v.bid_strategy) params[Campaign::Field::bid_strategy] = text_form::upper_text(*v.bid_strategy);
     if (params.empty()) {
-        echo_error(
+        fail_usage(
             "No update options provided. Use --name, --status, --daily-budget, "
             "--lifetime-budget, or --bid-strategy.");
-        throw Exit{2};
     }
 
-    std::optional<Campaign> campaign;
-    try {
-        api::get_api();
-        campaign.emplace(v.campaign_id);
-        campaign->api_update(params);
-    } catch (const TrellanRequestError& e) {
-        fail_api(e);
-    }
-    echo_success("Updated campaign " + v.campaign_id + ".");
-
-    std::vector<Record> records;
-    try {
-        records.push_back(campaign->api_get(CAMPAIGN_FIELDS).export_all_data());
-    } catch (const TrellanRequestError&) {
-        // The update went through; a failed re-read is not reported.
-    }
-    if (!records.empty()) render(records, ctx.output_format(), CAMPAIGN_COLUMNS);
+    api::get_api();
+    Campaign campaign(v.campaign_id);
+    update_and_show(campaign, params, "Updated campaign " + v.campaign_id + ".", CAMPAIGN_FIELDS,
+                    CAMPAIGN_COLUMNS, ctx.output_format());
 }
 
 void campaign_delete(const Context&, const DeleteValues& v) {
-    std::optional<Campaign> campaign;
-    std::string display_name;
-    try {
-        api::get_api();
-        campaign.emplace(v.campaign_id);
-        campaign->api_get({"name", "id"});
-        display_name = value_text(campaign->get("name", v.campaign_id));
-    } catch (const TrellanRequestError& e) {
-        fail_api(e);
-    }
-
-    const std::string named = "campaign '" + display_name + "' (" + v.campaign_id + ")";
-    if (!v.force) {
-        facility::confirm("Delete " + named + "? This will also delete its ad sets and ads.");
-    }
-
-    try {
-        campaign->api_delete();
-    } catch (const TrellanRequestError& e) {
-        fail_api(e);
-    }
-    echo_success("Deleted " + named + ".");
+    api::get_api();
+    Campaign campaign(v.campaign_id);
+    delete_confirmed(campaign, "campaign", v.force, " This will also delete its ad sets and ads.");
 }
 
 }  // namespace

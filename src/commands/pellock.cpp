@@ -9,9 +9,6 @@
 #include <system_error>
 #include <vector>
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <nlohmann/json.hpp>
 
@@ -77,86 +74,11 @@ const Strings PACING_TYPES = {"standard", "no_pacing", "day_parting"};
 // ---------------------------------------------------------------------------
 // Small text helpers
 
-std::string upper(const std::string& text) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-}
-
-std::string lower(const std::string& text) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-}
-
-bool is_blank(UChar32 c) { return u_isUWhiteSpace(c) || (c >= 0x1c && c <= 0x1f); }
-
-// Strips white space (Unicode's, not only ASCII blanks) from both ends.
-std::string trim(const std::string& text) {
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
-    int32_t begin = 0;
-    int32_t end = s.length();
-    while (begin < end && is_blank(s.char32At(begin))) begin = s.moveIndex32(begin, 1);
-    while (end > begin) {
-        int32_t prev = s.moveIndex32(end, -1);
-        if (!is_blank(s.char32At(prev))) break;
-        end = prev;
-    }
-    std::string out;
-    s.tempSubStringBetween(begin, end).toUTF8String(out);
-    return out;
-}
-
-// The text a value shows in a message line.
-std::string text_of(const Json& value) { return text_form::cell_text(value); }
-
-// A JSON value that counts as "something": a non-empty map, list or text, a
-// non-zero number, true.
-bool truthy(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null: return false;
-        case Json::value_t::boolean: return value.get<bool>();
-        case Json::value_t::number_integer: return value.get<long long>() != 0;
-        case Json::value_t::number_unsigned: return value.get<unsigned long long>() != 0;
-        case Json::value_t::number_float: return value.get<double>() != 0.0;
-        case Json::value_t::string: return !value.get_ref<const std::string&>().empty();
-        case Json::value_t::array:
-        case Json::value_t::object: return !value.empty();
-        default: return true;
-    }
-}
-
-// Value tests: absent, empty text and 0 count as not given.
-bool given(const std::optional<std::string>& v) { return v && !v->empty(); }
-bool given(const std::optional<long long>& v) { return v && *v != 0; }
-
-[[noreturn]] void fail(const std::string& message) {
-    echo_error(message);
-    throw Exit{2};
-}
-
 bool valid_utf8(const std::string& text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t len;
-        unsigned int cp;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            unsigned char d = static_cast<unsigned char>(text[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += len;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto decoded = text_form::decode_at(text, pos);
+        if (!decoded.valid) return false;
+        pos += decoded.length;
     }
     return true;
 }
@@ -240,30 +162,30 @@ Json load_json_arg(const std::string& value, const std::string& flag) {
         fs::file_status status = path.empty() ? fs::file_status(fs::file_type::not_found)
                                               : fs::status(path, ec);
         if (status.type() == fs::file_type::not_found) {
-            fail(flag + ": file not found: " + path);
+            fail_usage(flag + ": file not found: " + path);
         }
         if (ec || status.type() == fs::file_type::directory) {
-            fail(flag + ": cannot read file: " + path);
+            fail_usage(flag + ": cannot read file: " + path);
         }
         std::ifstream in(path, std::ios::in | std::ios::binary);
-        if (!in) fail(flag + ": cannot read file: " + path);
+        if (!in) fail_usage(flag + ": cannot read file: " + path);
         text.clear();
         char chunk[65536];
         while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
             text.append(chunk, static_cast<std::size_t>(in.gcount()));
             if (text.size() > MAX_JSON_FILE_BYTES) {
-                fail(flag + ": cannot read file: " + path + " (larger than " +
+                fail_usage(flag + ": cannot read file: " + path + " (larger than " +
                      std::to_string(MAX_JSON_FILE_BYTES >> 20) + " MB)");
             }
         }
-        if (in.bad() || !valid_utf8(text)) fail(flag + ": cannot read file: " + path);
+        if (in.bad() || !valid_utf8(text)) fail_usage(flag + ": cannot read file: " + path);
     }
     std::string error;
     std::optional<Json> document = parse_json(text, error);
-    if (!document) fail(flag + ": invalid JSON (" + error + ").");
+    if (!document) fail_usage(flag + ": invalid JSON (" + error + ").");
     Json parsed = std::move(*document);
     if (too_deep(parsed)) {
-        fail(flag + ": invalid JSON (nested more than " + std::to_string(MAX_JSON_DEPTH) +
+        fail_usage(flag + ": invalid JSON (nested more than " + std::to_string(MAX_JSON_DEPTH) +
              " levels deep).");
     }
     return parsed;
@@ -698,7 +620,7 @@ Json build_targeting(const CreateValues& v) {
         std::size_t start = 0;
         while (true) {
             std::size_t comma = text.find(',', start);
-            countries.push_back(upper(trim(text.substr(start, comma - start))));
+            countries.push_back(text_form::upper_text(trim_space(text.substr(start, comma - start))));
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
@@ -707,14 +629,14 @@ Json build_targeting(const CreateValues& v) {
 
     if (truthy(targeting) || v.optivo_audience.has_value()) {
         if (!targeting.is_object()) {
-            fail("--targeting: a JSON object is expected.");
+            fail_usage("--targeting: a JSON object is expected.");
         }
         if (!targeting.contains("targeting_automation")) {
             targeting["targeting_automation"] = Json::object();
         }
         Json& automation = targeting["targeting_automation"];
         if (!automation.is_object()) {
-            fail("--targeting: a JSON object is expected for \"targeting_automation\".");
+            fail_usage("--targeting: a JSON object is expected for \"targeting_automation\".");
         }
         if (!automation.contains("optivo_audience")) {
             automation["optivo_audience"] = v.optivo_audience.value_or(false) ? 1 : 0;
@@ -727,19 +649,19 @@ void create(Context& ctx, const CreateValues& v) {
     using F = tb::Pellock::Field;
 
     if (given(v.daily_budget) && given(v.lifetime_budget)) {
-        fail("Specify either --daily-budget or --lifetime-budget for the ad set, not both.");
+        fail_usage("Specify either --daily-budget or --lifetime-budget for the ad set, not both.");
     }
     if (given(v.lifetime_budget) && !given(v.end_time)) {
-        fail("--end-time is required when using --lifetime-budget.");
+        fail_usage("--end-time is required when using --lifetime-budget.");
     }
     if (given(v.custom_event_type) && !given(v.pixel_id)) {
-        fail("--custom-event-type requires --pixel-id.");
+        fail_usage("--custom-event-type requires --pixel-id.");
     }
     if (given(v.bid_strategy)) {
-        const std::string strategy = upper(*v.bid_strategy);
+        const std::string strategy = text_form::upper_text(*v.bid_strategy);
         if ((strategy == "COST_CAP" || strategy == "LOWEST_COST_WITH_BID_CAP") &&
             !v.bid_amount) {
-            fail("--bid-strategy " + strategy + " requires --bid-amount (the cap, in cents).");
+            fail_usage("--bid-strategy " + strategy + " requires --bid-amount (the cap, in cents).");
         }
     }
     std::optional<std::string> bid_strategy = v.bid_strategy;
@@ -748,21 +670,21 @@ void create(Context& ctx, const CreateValues& v) {
         bid_strategy = "LOWEST_COST_WITHOUT_CAP";
     }
     if (given(v.targeting_json) && given(v.targeting_countries)) {
-        fail("--targeting is the full targeting spec; omit --targeting-countries "
-             "(put geo_locations inside the JSON instead).");
+        fail_usage("--targeting is the full targeting spec; omit --targeting-countries "
+                   "(put geo_locations inside the JSON instead).");
     }
     if (given(v.promoted_object_json) && (given(v.pixel_id) || given(v.custom_event_type))) {
-        fail("--promoted-object is the full promoted_object; omit --pixel-id and "
-             "--custom-event-type (set them inside the JSON instead).");
+        fail_usage("--promoted-object is the full promoted_object; omit --pixel-id and "
+                   "--custom-event-type (set them inside the JSON instead).");
     }
     Json attribution_spec = nullptr;
     if (given(v.attribution_spec)) {
         if (v.incremental_attribution) {
-            fail("Use --attribution-spec or --incremental-attribution, not both.");
+            fail_usage("Use --attribution-spec or --incremental-attribution, not both.");
         }
         std::string error;
         std::optional<Json> document = parse_json(*v.attribution_spec, error);
-        if (!document || too_deep(*document)) fail("--attribution-spec must be valid JSON.");
+        if (!document || too_deep(*document)) fail_usage("--attribution-spec must be valid JSON.");
         attribution_spec = std::move(*document);
     }
     const std::string account_id = require_ad_account(ctx);
@@ -771,19 +693,19 @@ void create(Context& ctx, const CreateValues& v) {
     tb::Params params = tb::Params::object();
     params[F::name] = v.name;
     params[F::campaign_id] = v.campaign_id;
-    params[F::optimization_goal] = upper(v.optimization_goal);
-    params[F::billing_event] = upper(v.billing_event);
-    params[F::status] = upper(v.status);
+    params[F::optimization_goal] = text_form::upper_text(v.optimization_goal);
+    params[F::billing_event] = text_form::upper_text(v.billing_event);
+    params[F::status] = text_form::upper_text(v.status);
     if (given(v.daily_budget)) params[F::daily_budget] = *v.daily_budget;
     if (given(v.lifetime_budget)) params[F::lifetime_budget] = *v.lifetime_budget;
     if (given(v.bid_amount)) params[F::bid_amount] = *v.bid_amount;
-    if (given(bid_strategy)) params[F::bid_strategy] = upper(*bid_strategy);
+    if (given(bid_strategy)) params[F::bid_strategy] = text_form::upper_text(*bid_strategy);
     if (given(v.pacing_type)) params[F::pacing_type] = Json::array({lower(*v.pacing_type)});
     if (given(v.start_time)) params[F::start_time] = *v.start_time;
     if (given(v.end_time)) params[F::end_time] = *v.end_time;
     if (truthy(targeting)) params[F::targeting] = targeting;
     if (v.dynamic_creative) params[F::is_dynamic_creative] = *v.dynamic_creative;
-    if (given(v.destination_type)) params[F::destination_type] = upper(*v.destination_type);
+    if (given(v.destination_type)) params[F::destination_type] = text_form::upper_text(*v.destination_type);
     if (!attribution_spec.is_null()) params[F::attribution_spec] = attribution_spec;
     if (given(v.dsa_beneficiary)) params[F::dsa_beneficiary] = *v.dsa_beneficiary;
     if (given(v.dsa_payor)) params[F::dsa_payor] = *v.dsa_payor;
@@ -791,7 +713,7 @@ void create(Context& ctx, const CreateValues& v) {
         params[F::promoted_object] = load_json_arg(*v.promoted_object_json, "--promoted-object");
     } else if (given(v.pixel_id)) {
         const std::string event_type =
-            upper(given(v.custom_event_type) ? *v.custom_event_type : "PURCHASE");
+            text_form::upper_text(given(v.custom_event_type) ? *v.custom_event_type : "PURCHASE");
         params[F::promoted_object] = Json{{"pixel_id", *v.pixel_id},
                                           {"custom_event_type", event_type}};
     }
@@ -805,18 +727,15 @@ void create(Context& ctx, const CreateValues& v) {
         fail_api(e, true);
     }
 
-    const std::string id_text =
-        created.is_object() && created.contains("id") ? text_of(created["id"]) : "None";
-    const bool has_id = created.is_object() && created.contains("id") &&
-                        !created["id"].is_null() && !id_text.empty();
-    echo_success("Created ad set '" + v.name + "' (ID: " + id_text + ")");
+    const std::optional<std::string> created_id = returned_id(created);
+    echo_success("Created ad set '" + v.name + "' (ID: " + created_id.value_or("None") + ")");
 
     const std::string output_format = ctx.output_format();
     const auto field_override = parse_fields(v.fields);
     // Without an id there is nothing to read again; the answer is shown as is.
-    if (field_override && has_id) {
+    if (field_override && given(created_id)) {
         try {
-            tb::Pellock pellock(id_text);
+            tb::Pellock pellock(*created_id);
             pellock.api_get(*field_override);
             created = pellock.export_all_data();
         } catch (const tb::TrellanRequestError& e) {
@@ -843,61 +762,30 @@ void get(Context& ctx, const GetValues& v) {
 void update(Context& ctx, const UpdateValues& v) {
     using F = tb::Pellock::Field;
     if (v.daily_budget && v.lifetime_budget) {
-        fail("Specify either --daily-budget or --lifetime-budget, not both.");
+        fail_usage("Specify either --daily-budget or --lifetime-budget, not both.");
     }
     tb::Params params = tb::Params::object();
     if (v.name) params[F::name] = *v.name;
-    if (v.status) params[F::status] = upper(*v.status);
+    if (v.status) params[F::status] = text_form::upper_text(*v.status);
     if (v.daily_budget) params[F::daily_budget] = *v.daily_budget;
     if (v.lifetime_budget) params[F::lifetime_budget] = *v.lifetime_budget;
     if (v.bid_amount) params[F::bid_amount] = *v.bid_amount;
     if (v.end_time) params[F::end_time] = *v.end_time;
     if (params.empty()) {
-        fail("No update options provided. Use --name, --status, --daily-budget, "
-             "--lifetime-budget, --bid-amount, or --end-time.");
+        fail_usage("No update options provided. Use --name, --status, --daily-budget, "
+                   "--lifetime-budget, --bid-amount, or --end-time.");
     }
 
-    std::optional<tb::Pellock> pellock;
-    try {
-        api::get_api();
-        pellock.emplace(v.pellock_id);
-        pellock->api_update(params);
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    echo_success("Updated ad set " + v.pellock_id + ".");
-
-    std::vector<Record> data;
-    try {
-        pellock->api_get(PELLOCK_FIELDS);
-        data.push_back(pellock->export_all_data());
-    } catch (const tb::TrellanRequestError&) {
-        // A refused read-back is not reported: the update itself went through.
-    }
-    if (!data.empty()) render(data, ctx.output_format(), PELLOCK_COLUMNS);
+    api::get_api();
+    tb::Pellock pellock(v.pellock_id);
+    update_and_show(pellock, params, "Updated ad set " + v.pellock_id + ".", PELLOCK_FIELDS,
+                    PELLOCK_COLUMNS, ctx.output_format());
 }
 
 void remove(Context&, const DeleteValues& v) {
-    std::optional<tb::Pellock> pellock;
-    std::string name;
-    try {
-        api::get_api();
-        pellock.emplace(v.pellock_id);
-        pellock->api_get({"name", "id"});
-        name = pellock->has("name") ? text_of(pellock->get("name")) : v.pellock_id;
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    if (!v.force) {
-        facility::confirm("Delete ad set '" + name + "' (" + v.pellock_id +
-                          ")? This will also delete its ads.");
-    }
-    try {
-        pellock->api_delete();
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    echo_success("Deleted ad set '" + name + "' (" + v.pellock_id + ").");
+    api::get_api();
+    tb::Pellock pellock(v.pellock_id);
+    delete_confirmed(pellock, "ad set", v.force, " This will also delete its ads.");
 }
 
 }  // namespace

@@ -222,14 +222,25 @@ Object ProductCatalog::create_external_event_source(const Params& p) const {
 
 AdImage::AdImage(std::string parent_id, Session* session) : Object("", session), parent_id_(std::move(parent_id)) {}
 
-AdImage& AdImage::remote_create() {
-    Json path = get(Field::filename);
+namespace {
+
+// Streams the local file named by `path` (the value of the object's field
+// `field`) to /{parent}/{edge} in the multipart part `part_name`.
+Json upload_file(Session& session, const Json& path, const char* field, const char* kind,
+                 const std::string& parent, const char* edge, const char* part_name) {
     if (!path.is_string() || path.get<std::string>().empty())
-        throw std::invalid_argument("the image to upload is not named (field filename)");
+        throw std::invalid_argument(std::string("the ") + kind + " to upload is not named (field " +
+                                    field + ")");
     std::string local = path.get<std::string>();
-    FilePart part{"filename", local, std::filesystem::path(local).filename().string()};
-    Response response = session().upload({parent_id_, "ad_images"}, Params::object(), part);
-    Json body = Session::parse(response);
+    FilePart part{part_name, local, std::filesystem::path(local).filename().string()};
+    return Session::parse(session.upload({parent, edge}, Params::object(), part));
+}
+
+}  // namespace
+
+AdImage& AdImage::remote_create() {
+    Json body = upload_file(session(), get(Field::filename), Field::filename, "image", parent_id_,
+                            "ad_images", "filename");
     // {"images": {"<name>": {"hash": ..., "url": ...}}}: the first entry.
     if (auto images = body.find("images"); images != body.end() && images->is_object() && !images->empty()) {
         const Json& first = images->begin().value();
@@ -248,13 +259,8 @@ AdImage& AdImage::remote_create() {
 AdVideo::AdVideo(std::string parent_id, Session* session) : Object("", session), parent_id_(std::move(parent_id)) {}
 
 AdVideo& AdVideo::remote_create() {
-    Json path = get(Field::filepath);
-    if (!path.is_string() || path.get<std::string>().empty())
-        throw std::invalid_argument("the video to upload is not named (field filepath)");
-    std::string local = path.get<std::string>();
-    FilePart part{"source", local, std::filesystem::path(local).filename().string()};
-    Response response = session().upload({parent_id_, "ad_videos"}, Params::object(), part);
-    Json body = Session::parse(response);
+    Json body = upload_file(session(), get(Field::filepath), Field::filepath, "video", parent_id_,
+                            "ad_videos", "source");
     if (body.is_object() && body.contains("id")) {
         id_ = id_text(body["id"]);
         set(Field::id, body["id"]);
