@@ -732,8 +732,10 @@ void create(Context& ctx, const CreateValues& v) {
 
     const std::string output_format = ctx.output_format();
     const auto field_override = parse_fields(v.fields);
-    // Without an id there is nothing to read again; the answer is shown as is.
-    if (field_override && given(created_id)) {
+    // Without an id there is nothing to read again; the answer is shown as is,
+    // with its own fields as the columns.
+    const bool read_again = field_override && given(created_id);
+    if (read_again) {
         try {
             tb::Pellock pellock(*created_id);
             pellock.api_get(*field_override);
@@ -742,7 +744,7 @@ void create(Context& ctx, const CreateValues& v) {
             fail_api(e);
         }
     }
-    render({created}, output_format, field_override);
+    render({created}, output_format, read_again ? field_override : std::nullopt);
 }
 
 void get(Context& ctx, const GetValues& v) {

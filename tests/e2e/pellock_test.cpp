@@ -441,6 +441,12 @@ TEST_F(Pellock, CreateAnswerWithoutIdSkipsTheSecondRead) {
         EXPECT_EQ(Json::parse(r.out), Json::array({Json::parse(body)}));
         EXPECT_EQ(requests().size(), 1u);
     }
+    // The table shows the answer's own fields, not the columns of a read that
+    // did not happen.
+    server->add_fault(answer("POST", "/act_1/ad_sets", 1, 1, 200, R"({"name": "S1"})"));
+    Result r = zelto(create_args({"--fields", "status"}, {"--output", "plain"}), with_account());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "S1\n");
 }
 
 TEST_F(Pellock, CreateRefusals) {
