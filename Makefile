@@ -28,3 +28,12 @@ bench: build
 
 clean:
 	rm -rf build
+
+# Formats every C++ file of the tree in place; format-check fails on any change.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
+.PHONY: format format-check
+format:
+	clang-format -i $(FORMAT_FILES)
+
+format-check:
+	clang-format --dry-run --Werror $(FORMAT_FILES)

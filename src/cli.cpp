@@ -22,7 +22,11 @@
 #include "commands/quindle.h"
 #include "commands/sarvish.h"
 #include "commands/study.h"
+#include "api/client.h"
+#include "commands/shared.h"
 #include "config.h"
+#include "trellan_business/exceptions.h"
+#include "trellan_business/session.h"
 
 namespace zelto {
 
@@ -122,10 +126,17 @@ int run(const std::string& prog, const std::vector<std::string>& args) {
             facility::echo(std::string("Error: ") + e.what(), facility::Stream::Err);
             return 1;
         }
+        // SDK objects built from an id reach the run's one session through
+        // the API client, which makes it (or ends the run) on first use.
+        trellan_business::set_session_provider(&api::get_api);
         auto root = build_cli();
         return facility::main(*root, prog, args);
     } catch (const Exit& e) {
         return e.status;
+    } catch (const trellan_business::TrellanRequestError& e) {
+        // A refusal outside any guarded block (the business lookup).
+        facility::echo("Error: " + commands::api_error_text(e), facility::Stream::Err);
+        return 1;
     } catch (const std::exception& e) {
         facility::echo(std::string("Error: ") + e.what(), facility::Stream::Err);
         return 1;

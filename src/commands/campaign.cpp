@@ -64,19 +64,6 @@ using trellan_business::TrellanRequestError;
 
 constexpr const char* DEFAULT_BID_STRATEGY = "LOWEST_COST_WITHOUT_CAP";
 
-// A help text from its lines; "\b" alone on a line keeps the block after it
-// from being re-wrapped.
-std::string help_text(std::initializer_list<const char*> lines) {
-    std::string text;
-    bool first = true;
-    for (const char* line : lines) {
-        if (!first) text += '\n';
-        text += line;
-        first = false;
-    }
-    return text;
-}
-
 // ---------------------------------------------------------------------------
 // Declarations
 
@@ -197,7 +184,7 @@ const std::string DELETE_HELP = help_text({
 // The values of each command: std::nullopt is "not given", "" is empty text.
 
 struct ListValues {
-    long long limit = 10;
+    long long limit;
     std::optional<std::string> fields;
 };
 
@@ -211,7 +198,7 @@ struct CreateValues {
     std::string objective;
     std::optional<long long> daily_budget;
     std::optional<long long> lifetime_budget;
-    std::string status = "PAUSED";
+    std::string status;
     std::optional<std::string> bid_strategy;
     std::optional<std::string> buying_type;
     std::optional<long long> spend_cap;
@@ -249,7 +236,7 @@ Argument campaign_id_argument() { return Argument{"campaign_id", "CAMPAIGN_ID"};
 
 std::shared_ptr<facility::Command> declare_list() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& v) {
-        campaign_list(ctx, {v.integer("limit").value_or(10), v.text("fields")});
+        campaign_list(ctx, {v.required_integer("limit"), v.text("fields")});
     });
     cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of campaigns to return.").def("10"));
     cmd->add(Option::text({"--fields"}, FIELDS_HELP));
@@ -258,7 +245,7 @@ std::shared_ptr<facility::Command> declare_list() {
 
 std::shared_ptr<facility::Command> declare_get() {
     auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& v) {
-        campaign_get(ctx, {v.text("campaign_id").value_or(""), v.text("fields")});
+        campaign_get(ctx, {v.required_text("campaign_id"), v.text("fields")});
     });
     cmd->add(campaign_id_argument());
     cmd->add(Option::text({"--fields"}, FIELDS_HELP));
@@ -268,11 +255,11 @@ std::shared_ptr<facility::Command> declare_get() {
 std::shared_ptr<facility::Command> declare_create() {
     auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& v) {
         CreateValues values;
-        values.name = v.text("name").value_or("");
-        values.objective = v.text("objective").value_or("");
+        values.name = v.required_text("name");
+        values.objective = v.required_text("objective");
         values.daily_budget = v.integer("daily_budget");
         values.lifetime_budget = v.integer("lifetime_budget");
-        values.status = v.text("status").value_or("PAUSED");
+        values.status = v.required_text("status");
         values.bid_strategy = v.text("bid_strategy");
         values.buying_type = v.text("buying_type");
         values.spend_cap = v.integer("spend_cap");
@@ -340,7 +327,7 @@ std::shared_ptr<facility::Command> declare_create() {
 
 std::shared_ptr<facility::Command> declare_update() {
     auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& v) {
-        campaign_update(ctx, {v.text("campaign_id").value_or(""), v.text("name"), v.text("status"),
+        campaign_update(ctx, {v.required_text("campaign_id"), v.text("name"), v.text("status"),
                               v.integer("daily_budget"), v.integer("lifetime_budget"),
                               v.text("bid_strategy")});
     });
@@ -356,7 +343,7 @@ std::shared_ptr<facility::Command> declare_update() {
 
 std::shared_ptr<facility::Command> declare_delete() {
     auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& v) {
-        campaign_delete(ctx, {v.text("campaign_id").value_or(""), v.flag("force")});
+        campaign_delete(ctx, {v.required_text("campaign_id"), v.flag("force")});
     });
     cmd->add(campaign_id_argument());
     cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
@@ -380,26 +367,13 @@ std::shared_ptr<facility::Command> campaign_group() {
 
 namespace {
 
-std::string join(const std::vector<std::string>& items, const std::string& separator) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) text += separator;
-        text += items[i];
-    }
-    return text;
-}
-
 // The category names to send for a --special-ad-categories value; an invalid
 // name ends the run with status 2.
 std::vector<std::string> _parse_special_ad_categories(const std::optional<std::string>& raw) {
     std::vector<std::string> result;
     if (!given(raw)) return result;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t comma = raw->find(',', start);
-        std::string piece =
-            text_form::upper_text(trim_space(raw->substr(
-                start, comma == std::string::npos ? std::string::npos : comma - start)));
+    for (const auto& part : split(*raw)) {
+        const std::string piece = text_form::upper_text(trim_space(part));
         if (!piece.empty() && piece != "NONE") {
             bool known = false;
             for (const auto& name : SPECIAL_AD_CATEGORIES) known = known || name == piece;
@@ -409,46 +383,25 @@ std::vector<std::string> _parse_special_ad_categories(const std::optional<std::s
             }
             result.push_back(piece);
         }
-        if (comma == std::string::npos) break;
-        start = comma + 1;
     }
     return result;
 }
 
 void campaign_list(const Context& ctx, const ListValues& v) {
-    std::string account_id = require_ad_account(ctx);
-    auto override_fields = parse_fields(v.fields);
-    const auto& fields = override_fields ? *override_fields : CAMPAIGN_FIELDS;
-
-    std::vector<Record> records;
-    try {
-        auto account = api::get_ad_account(account_id);
-        Params params = Params::object();
-        params["limit"] = v.limit;
-        for (const auto& campaign : account.get_campaigns(fields, params)) {
-            records.push_back(campaign.export_all_data());
-        }
-    } catch (const TrellanRequestError& e) {
-        fail_api(e);
-    }
-
-    render(records, ctx.output_format(), override_fields ? *override_fields : CAMPAIGN_COLUMNS);
+    const std::string account_id = require_ad_account(ctx);
+    const FieldChoice choice = choose_fields(v.fields, CAMPAIGN_FIELDS, CAMPAIGN_COLUMNS);
+    list_and_render(
+        ctx,
+        [&] {
+            return api::get_ad_account(account_id).get_campaigns(choice.fields,
+                                                                 limit_params(v.limit));
+        },
+        choice.columns);
 }
 
 void campaign_get(const Context& ctx, const GetValues& v) {
-    auto override_fields = parse_fields(v.fields);
-    const auto& fields = override_fields ? *override_fields : CAMPAIGN_FIELDS;
-
-    std::vector<Record> records;
-    try {
-        api::get_api();
-        Campaign campaign(v.campaign_id);
-        records.push_back(campaign.api_get(fields).export_all_data());
-    } catch (const TrellanRequestError& e) {
-        fail_api(e);
-    }
-
-    render(records, ctx.output_format(), override_fields ? *override_fields : CAMPAIGN_COLUMNS);
+    get_and_render(ctx, Campaign(v.campaign_id),
+                   choose_fields(v.fields, CAMPAIGN_FIELDS, CAMPAIGN_COLUMNS));
 }
 
 void campaign_create(const Context& ctx, const CreateValues& v) {
@@ -510,7 +463,7 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
     if (given(v.start_time)) params[Campaign::Field::start_time] = *v.start_time;
     if (given(v.stop_time)) params[Campaign::Field::stop_time] = *v.stop_time;
     if (v.is_skadnetwork_attribution) params["is_skadnetwork_attribution"] = true;
-    if (v.pellock_budget_sharing) {
+    if (present(v.pellock_budget_sharing)) {
         params[Campaign::Field::is_pellock_budget_sharing_enabled] = *v.pellock_budget_sharing;
     } else if (!has_campaign_budget) {
         params[Campaign::Field::is_pellock_budget_sharing_enabled] = false;
@@ -522,60 +475,38 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
         params[Campaign::Field::pacing_type] = Record::array({lower(*v.pacing_type)});
     }
 
-    Record created;
-    try {
-        auto account = api::get_ad_account(account_id);
-        created = account.create_campaign(params).export_all_data();
-    } catch (const TrellanRequestError& e) {
-        fail_api(e, /*with_user_message=*/true);
-    }
-
-    // Without an id (missing or null) there is no campaign to read again.
-    const std::optional<std::string> created_id = returned_id(created);
-    echo_success("Created campaign '" + v.name + "' (ID: " + created_id.value_or("None") + ")");
-
-    const std::string output_format = ctx.output_format();
-    auto fields = parse_fields(v.fields);
-    if (fields && given(created_id)) {
-        try {
-            Campaign campaign(*created_id);
-            created = campaign.api_get(*fields).export_all_data();
-        } catch (const TrellanRequestError& e) {
-            fail_api(e);
-        }
-        render(std::vector<Record>{created}, output_format, fields);
-    } else {
-        render(std::vector<Record>{created}, output_format);
-    }
+    create_and_show(
+        ctx, "campaign", v.name,
+        [&] { return api::get_ad_account(account_id).create_campaign(params); },
+        parse_fields(v.fields));
 }
 
 void campaign_update(const Context& ctx, const UpdateValues& v) {
-    if (v.daily_budget && v.lifetime_budget) {
+    if (present(v.daily_budget) && present(v.lifetime_budget)) {
         fail_usage("Specify either --daily-budget or --lifetime-budget, not both.");
     }
 
     Params params = Params::object();
-    if (v.name) params[Campaign::Field::name] = *v.name;
-    if (v.status) params[Campaign::Field::status] = text_form::upper_text(*v.status);
-    if (v.daily_budget) params[Campaign::Field::daily_budget] = *v.daily_budget;
-    if (v.lifetime_budget) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
-    if (v.bid_strategy) params[Campaign::Field::bid_strategy] = text_form::upper_text(*v.bid_strategy);
+    if (present(v.name)) params[Campaign::Field::name] = *v.name;
+    if (present(v.status)) params[Campaign::Field::status] = text_form::upper_text(*v.status);
+    if (present(v.daily_budget)) params[Campaign::Field::daily_budget] = *v.daily_budget;
+    if (present(v.lifetime_budget)) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
+    if (present(v.bid_strategy)) params[Campaign::Field::bid_strategy] = text_form::upper_text(*v.bid_strategy);
     if (params.empty()) {
         fail_usage(
             "No update options provided. Use --name, --status, --daily-budget, "
             "--lifetime-budget, or --bid-strategy.");
     }
 
-    api::get_api();
     Campaign campaign(v.campaign_id);
-    update_and_show(campaign, params, "Updated campaign " + v.campaign_id + ".", CAMPAIGN_FIELDS,
-                    CAMPAIGN_COLUMNS, ctx.output_format());
+    update_and_show(ctx, campaign, params,
+                    {"Updated campaign " + v.campaign_id + ".", CAMPAIGN_FIELDS, CAMPAIGN_COLUMNS});
 }
 
 void campaign_delete(const Context&, const DeleteValues& v) {
-    api::get_api();
     Campaign campaign(v.campaign_id);
-    delete_confirmed(campaign, "campaign", v.force, " This will also delete its ad sets and ads.");
+    delete_confirmed(campaign,
+                     {"campaign", v.force, " This will also delete its ad sets and ads."});
 }
 
 }  // namespace

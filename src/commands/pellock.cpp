@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/client.h"
+#include "commands/json_option.h"
 #include "commands/shared.h"
 #include "facility/facility.h"
 #include "output.h"
@@ -72,131 +73,11 @@ const Strings BID_STRATEGIES = {
 const Strings PACING_TYPES = {"standard", "no_pacing", "day_parting"};
 
 // ---------------------------------------------------------------------------
-// Small text helpers
-
-bool valid_utf8(const std::string& text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto decoded = text_form::decode_at(text, pos);
-        if (!decoded.valid) return false;
-        pos += decoded.length;
-    }
-    return true;
-}
-
-// The reader's error text without its "[json.exception.<kind>.N] " tag.
-std::string reader_error_text(const std::exception& error) {
-    std::string what = error.what();
-    if (what.rfind("[json.exception.", 0) == 0) {
-        auto close = what.find("] ");
-        if (close != std::string::npos) what.erase(0, close + 2);
-    }
-    return what;
-}
-
-// Deeper documents than this are refused: writing them back out would
-// recurse without bound.
-constexpr std::size_t MAX_JSON_DEPTH = 512;
-
-bool too_deep(const Json& value) {
-    struct Item {
-        const Json* value;
-        std::size_t depth;
-    };
-    std::vector<Item> stack{{&value, 1}};
-    while (!stack.empty()) {
-        Item item = stack.back();
-        stack.pop_back();
-        if (!item.value->is_structured()) continue;
-        if (item.depth > MAX_JSON_DEPTH) return true;
-        for (const auto& child : *item.value) stack.push_back({&child, item.depth + 1});
-    }
-    return false;
-}
-
-// Builds the document like the reader's own parser, but refuses an integer
-// that does not fit in 64 bits (the reader would round it to a double) and
-// keeps the description of the first error instead of throwing.
-class StrictJsonBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
-public:
-    StrictJsonBuilder(Json& root, std::string& error)
-        : json_sax_dom_parser(root, false), error_(error) {}
-
-    bool number_float(Json::number_float_t value, const std::string& lexeme) {
-        if (lexeme.find_first_of(".eE") == std::string::npos) {
-            error_ = "integer out of range parsing '" + lexeme + "'";
-            return false;
-        }
-        return json_sax_dom_parser::number_float(value, lexeme);
-    }
-
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception& error) {
-        error_ = reader_error_text(error);
-        return false;
-    }
-
-private:
-    std::string& error_;
-};
-
-// Parses one JSON document; on failure nullopt, with the reason in `error`.
-std::optional<Json> parse_json(const std::string& text, std::string& error) {
-    Json parsed;
-    StrictJsonBuilder builder(parsed, error);
-    if (!Json::sax_parse(text, &builder)) return std::nullopt;
-    return parsed;
-}
-
-// The JSON option files are read whole into memory; a longer one is refused.
-constexpr std::size_t MAX_JSON_FILE_BYTES = 64u << 20;
-
-// ---------------------------------------------------------------------------
-// The JSON option loader: inline JSON text, or "@" and the path of a file.
-
-Json load_json_arg(const std::string& value, const std::string& flag) {
-    std::string text = value;
-    if (!value.empty() && value[0] == '@') {
-        const std::string path = value.substr(1);
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        fs::file_status status = path.empty() ? fs::file_status(fs::file_type::not_found)
-                                              : fs::status(path, ec);
-        if (status.type() == fs::file_type::not_found) {
-            fail_usage(flag + ": file not found: " + path);
-        }
-        if (ec || status.type() == fs::file_type::directory) {
-            fail_usage(flag + ": cannot read file: " + path);
-        }
-        std::ifstream in(path, std::ios::in | std::ios::binary);
-        if (!in) fail_usage(flag + ": cannot read file: " + path);
-        text.clear();
-        char chunk[65536];
-        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-            text.append(chunk, static_cast<std::size_t>(in.gcount()));
-            if (text.size() > MAX_JSON_FILE_BYTES) {
-                fail_usage(flag + ": cannot read file: " + path + " (larger than " +
-                     std::to_string(MAX_JSON_FILE_BYTES >> 20) + " MB)");
-            }
-        }
-        if (in.bad() || !valid_utf8(text)) fail_usage(flag + ": cannot read file: " + path);
-    }
-    std::string error;
-    std::optional<Json> document = parse_json(text, error);
-    if (!document) fail_usage(flag + ": invalid JSON (" + error + ").");
-    Json parsed = std::move(*document);
-    if (too_deep(parsed)) {
-        fail_usage(flag + ": invalid JSON (nested more than " + std::to_string(MAX_JSON_DEPTH) +
-             " levels deep).");
-    }
-    return parsed;
-}
-
-// ---------------------------------------------------------------------------
 // Values of each command
 
 struct ListValues {
     std::optional<std::string> campaign_id;
-    long long limit = 10;
+    long long limit;
     std::optional<std::string> fields;
 };
 
@@ -249,11 +130,11 @@ struct DeleteValues {
 };
 
 // The bodies, defined below the declarations.
-void list(Context& ctx, const ListValues& v);
-void create(Context& ctx, const CreateValues& v);
-void get(Context& ctx, const GetValues& v);
-void update(Context& ctx, const UpdateValues& v);
-void remove(Context& ctx, const DeleteValues& v);
+void list(const Context& ctx, const ListValues& v);
+void create(const Context& ctx, const CreateValues& v);
+void get(const Context& ctx, const GetValues& v);
+void update(const Context& ctx, const UpdateValues& v);
+void remove(const Context& ctx, const DeleteValues& v);
 
 // ---------------------------------------------------------------------------
 // Declarations
@@ -374,7 +255,7 @@ std::shared_ptr<facility::Command> list_command() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const facility::Values& in) {
         ListValues v;
         v.campaign_id = in.text("campaign_id");
-        v.limit = in.integer("limit").value_or(10);
+        v.limit = in.required_integer("limit");
         v.fields = in.text("fields");
         list(ctx, v);
     });
@@ -387,10 +268,10 @@ std::shared_ptr<facility::Command> list_command() {
 std::shared_ptr<facility::Command> create_command() {
     auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const facility::Values& in) {
         CreateValues v;
-        v.campaign_id = in.text("campaign_id").value_or("");
-        v.name = in.text("name").value_or("");
-        v.optimization_goal = in.text("optimization_goal").value_or("");
-        v.billing_event = in.text("billing_event").value_or("");
+        v.campaign_id = in.required_text("campaign_id");
+        v.name = in.required_text("name");
+        v.optimization_goal = in.required_text("optimization_goal");
+        v.billing_event = in.required_text("billing_event");
         v.daily_budget = in.integer("daily_budget");
         v.lifetime_budget = in.integer("lifetime_budget");
         v.bid_amount = in.integer("bid_amount");
@@ -398,7 +279,7 @@ std::shared_ptr<facility::Command> create_command() {
         v.pacing_type = in.text("pacing_type");
         v.start_time = in.text("start_time");
         v.end_time = in.text("end_time");
-        v.status = in.text("status").value_or("PAUSED");
+        v.status = in.required_text("status");
         v.dynamic_creative = in.toggle("dynamic_creative");
         v.targeting_countries = in.text("targeting_countries");
         v.optivo_audience = in.toggle("optivo_audience");
@@ -525,7 +406,7 @@ std::shared_ptr<facility::Command> create_command() {
 std::shared_ptr<facility::Command> get_command() {
     auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const facility::Values& in) {
         GetValues v;
-        v.pellock_id = in.text("pellock_id").value_or("");
+        v.pellock_id = in.required_text("pellock_id");
         v.fields = in.text("fields");
         get(ctx, v);
     });
@@ -537,7 +418,7 @@ std::shared_ptr<facility::Command> get_command() {
 std::shared_ptr<facility::Command> update_command() {
     auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const facility::Values& in) {
         UpdateValues v;
-        v.pellock_id = in.text("pellock_id").value_or("");
+        v.pellock_id = in.required_text("pellock_id");
         v.name = in.text("name");
         v.status = in.text("status");
         v.daily_budget = in.integer("daily_budget");
@@ -560,7 +441,7 @@ std::shared_ptr<facility::Command> update_command() {
 std::shared_ptr<facility::Command> delete_command() {
     auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const facility::Values& in) {
         DeleteValues v;
-        v.pellock_id = in.text("pellock_id").value_or("");
+        v.pellock_id = in.required_text("pellock_id");
         v.force = in.flag("force");
         remove(ctx, v);
     });
@@ -586,26 +467,18 @@ namespace {
 // ---------------------------------------------------------------------------
 // Bodies
 
-void list(Context& ctx, const ListValues& v) {
-    const auto override_fields = parse_fields(v.fields);
-    const Strings& fields = override_fields ? *override_fields : PELLOCK_FIELDS;
-    const tb::Params params = {{"limit", v.limit}};
-    std::vector<Record> data;
-    try {
-        api::get_api();
-        auto collect = [&](tb::Cursor cursor) {
-            for (const auto& object : cursor) data.push_back(object.export_all_data());
-        };
-        if (given(v.campaign_id)) {
-            collect(tb::Campaign(*v.campaign_id).get_ad_sets(fields, params));
-        } else {
-            const std::string account_id = require_ad_account(ctx);
-            collect(api::get_ad_account(account_id).get_ad_sets(fields, params));
-        }
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
+void list(const Context& ctx, const ListValues& v) {
+    const FieldChoice choice = choose_fields(v.fields, PELLOCK_FIELDS, PELLOCK_COLUMNS);
+    const tb::Params params = limit_params(v.limit);
+    if (given(v.campaign_id)) {
+        list_and_render(ctx, [&] { return tb::Campaign(*v.campaign_id).get_ad_sets(choice.fields, params); },
+                        choice.columns);
+        return;
     }
-    render(data, ctx.output_format(), override_fields ? *override_fields : PELLOCK_COLUMNS);
+    const std::string account_id = require_ad_account(ctx);
+    list_and_render(
+        ctx, [&] { return api::get_ad_account(account_id).get_ad_sets(choice.fields, params); },
+        choice.columns);
 }
 
 // The targeting map of a create: the --targeting document, or one built from
@@ -616,13 +489,8 @@ Json build_targeting(const CreateValues& v) {
         targeting = load_json_arg(*v.targeting_json, "--targeting");
     } else if (given(v.targeting_countries)) {
         Json countries = Json::array();
-        const std::string& text = *v.targeting_countries;
-        std::size_t start = 0;
-        while (true) {
-            std::size_t comma = text.find(',', start);
-            countries.push_back(text_form::upper_text(trim_space(text.substr(start, comma - start))));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
+        for (const auto& piece : split(*v.targeting_countries)) {
+            countries.push_back(text_form::upper_text(trim_space(piece)));
         }
         targeting["geo_locations"] = Json{{"countries", countries}};
     }
@@ -645,7 +513,7 @@ Json build_targeting(const CreateValues& v) {
     return targeting;
 }
 
-void create(Context& ctx, const CreateValues& v) {
+void create(const Context& ctx, const CreateValues& v) {
     using F = tb::Pellock::Field;
 
     if (given(v.daily_budget) && given(v.lifetime_budget)) {
@@ -660,13 +528,13 @@ void create(Context& ctx, const CreateValues& v) {
     if (given(v.bid_strategy)) {
         const std::string strategy = text_form::upper_text(*v.bid_strategy);
         if ((strategy == "COST_CAP" || strategy == "LOWEST_COST_WITH_BID_CAP") &&
-            !v.bid_amount) {
+            !present(v.bid_amount)) {
             fail_usage("--bid-strategy " + strategy + " requires --bid-amount (the cap, in cents).");
         }
     }
     std::optional<std::string> bid_strategy = v.bid_strategy;
     if ((given(v.daily_budget) || given(v.lifetime_budget)) && !given(v.bid_strategy) &&
-        !v.bid_amount) {
+        !present(v.bid_amount)) {
         bid_strategy = "LOWEST_COST_WITHOUT_CAP";
     }
     if (given(v.targeting_json) && given(v.targeting_countries)) {
@@ -684,7 +552,7 @@ void create(Context& ctx, const CreateValues& v) {
         }
         std::string error;
         std::optional<Json> document = parse_json(*v.attribution_spec, error);
-        if (!document || too_deep(*document)) fail_usage("--attribution-spec must be valid JSON.");
+        if (!document) fail_usage("--attribution-spec must be valid JSON.");
         attribution_spec = std::move(*document);
     }
     const std::string account_id = require_ad_account(ctx);
@@ -704,7 +572,7 @@ void create(Context& ctx, const CreateValues& v) {
     if (given(v.start_time)) params[F::start_time] = *v.start_time;
     if (given(v.end_time)) params[F::end_time] = *v.end_time;
     if (truthy(targeting)) params[F::targeting] = targeting;
-    if (v.dynamic_creative) params[F::is_dynamic_creative] = *v.dynamic_creative;
+    if (present(v.dynamic_creative)) params[F::is_dynamic_creative] = *v.dynamic_creative;
     if (given(v.destination_type)) params[F::destination_type] = text_form::upper_text(*v.destination_type);
     if (!attribution_spec.is_null()) params[F::attribution_spec] = attribution_spec;
     if (given(v.dsa_beneficiary)) params[F::dsa_beneficiary] = *v.dsa_beneficiary;
@@ -719,75 +587,41 @@ void create(Context& ctx, const CreateValues& v) {
     }
     if (v.incremental_attribution) params[F::is_incremental_attribution_enabled] = true;
 
-    Record created;
-    try {
-        auto account = api::get_ad_account(account_id);
-        created = account.create_ad_set(params).export_all_data();
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e, true);
-    }
-
-    const std::optional<std::string> created_id = returned_id(created);
-    echo_success("Created ad set '" + v.name + "' (ID: " + created_id.value_or("None") + ")");
-
-    const std::string output_format = ctx.output_format();
-    const auto field_override = parse_fields(v.fields);
-    // Without an id there is nothing to read again; the answer is shown as is,
-    // with its own fields as the columns.
-    const bool read_again = field_override && given(created_id);
-    if (read_again) {
-        try {
-            tb::Pellock pellock(*created_id);
-            pellock.api_get(*field_override);
-            created = pellock.export_all_data();
-        } catch (const tb::TrellanRequestError& e) {
-            fail_api(e);
-        }
-    }
-    render({created}, output_format, read_again ? field_override : std::nullopt);
+    create_and_show(
+        ctx, "ad set", v.name, [&] { return api::get_ad_account(account_id).create_ad_set(params); },
+        parse_fields(v.fields));
 }
 
-void get(Context& ctx, const GetValues& v) {
-    const auto override_fields = parse_fields(v.fields);
-    std::vector<Record> data;
-    try {
-        api::get_api();
-        tb::Pellock pellock(v.pellock_id);
-        pellock.api_get(override_fields ? *override_fields : PELLOCK_FIELDS);
-        data.push_back(pellock.export_all_data());
-    } catch (const tb::TrellanRequestError& e) {
-        fail_api(e);
-    }
-    render(data, ctx.output_format(), override_fields ? *override_fields : PELLOCK_COLUMNS);
+void get(const Context& ctx, const GetValues& v) {
+    get_and_render(ctx, tb::Pellock(v.pellock_id),
+                   choose_fields(v.fields, PELLOCK_FIELDS, PELLOCK_COLUMNS));
 }
 
-void update(Context& ctx, const UpdateValues& v) {
+void update(const Context& ctx, const UpdateValues& v) {
     using F = tb::Pellock::Field;
-    if (v.daily_budget && v.lifetime_budget) {
+    if (present(v.daily_budget) && present(v.lifetime_budget)) {
         fail_usage("Specify either --daily-budget or --lifetime-budget, not both.");
     }
     tb::Params params = tb::Params::object();
-    if (v.name) params[F::name] = *v.name;
-    if (v.status) params[F::status] = text_form::upper_text(*v.status);
-    if (v.daily_budget) params[F::daily_budget] = *v.daily_budget;
-    if (v.lifetime_budget) params[F::lifetime_budget] = *v.lifetime_budget;
-    if (v.bid_amount) params[F::bid_amount] = *v.bid_amount;
-    if (v.end_time) params[F::end_time] = *v.end_time;
+    if (present(v.name)) params[F::name] = *v.name;
+    if (present(v.status)) params[F::status] = text_form::upper_text(*v.status);
+    if (present(v.daily_budget)) params[F::daily_budget] = *v.daily_budget;
+    if (present(v.lifetime_budget)) params[F::lifetime_budget] = *v.lifetime_budget;
+    if (present(v.bid_amount)) params[F::bid_amount] = *v.bid_amount;
+    if (present(v.end_time)) params[F::end_time] = *v.end_time;
     if (params.empty()) {
         fail_usage("No update options provided. Use --name, --status, --daily-budget, "
                    "--lifetime-budget, --bid-amount, or --end-time.");
     }
 
-    api::get_api();
     tb::Pellock pellock(v.pellock_id);
-    update_and_show(pellock, params, "Updated ad set " + v.pellock_id + ".", PELLOCK_FIELDS,
-                    PELLOCK_COLUMNS, ctx.output_format());
+    update_and_show(ctx, pellock, params,
+                    {"Updated ad set " + v.pellock_id + ".", PELLOCK_FIELDS, PELLOCK_COLUMNS});
 }
 
-void remove(Context&, const DeleteValues& v) {
-    api::get_api();
+void remove(const Context&, const DeleteValues& v) {
     tb::Pellock pellock(v.pellock_id);
-    delete_confirmed(pellock, "ad set", v.force, " This will also delete its ads.");
+    delete_confirmed(pellock, {"ad set", v.force, " This will also delete its ads."});
 }
 
 }  // namespace

@@ -4,17 +4,24 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "api/client.h"
 #include "output.h"
 #include "text_form.h"
 
 namespace zelto::commands {
 
 using Json = nlohmann::ordered_json;
-using trellan_business::TrellanRequestError;
+namespace tb = trellan_business;
+using tb::TrellanRequestError;
 
 const std::string NO_AD_ACCOUNT_ERROR =
     "No ad account configured.\n"
     "Use --ad-account-id or set the AD_ACCOUNT_ID environment variable.";
+
+const std::string NO_BUSINESS_ERROR =
+    "No business ID available.\n"
+    "Use --business-id, set BUSINESS_ID, or configure an ad account\n"
+    "with --ad-account-id / AD_ACCOUNT_ID so the business can be resolved.";
 
 bool given(const std::optional<std::string>& value) { return value && !value->empty(); }
 bool given(const std::optional<long long>& value) { return value && *value != 0; }
@@ -33,29 +40,15 @@ bool truthy(const Json& value) {
     }
 }
 
-void fail_usage(const std::string& message) {
-    echo_error(message);
-    throw Exit{2};
-}
-
-void fail_api(const TrellanRequestError& error, bool with_user_message) {
-    std::string line = "API error (" + std::to_string(error.api_error_code()) +
-                       "): " + error.api_error_message();
-    if (with_user_message && error.body() && error.body()->is_object()) {
-        const auto& body = *error.body();
-        auto it = body.find("error");
-        if (it != body.end() && it->is_object()) {
-            auto msg = it->find("error_user_msg");
-            if (msg != it->end() && truthy(*msg)) line += "\n" + text_form::cell_text(*msg);
-        }
+std::string help_text(std::initializer_list<const char*> lines) {
+    std::string text;
+    bool first = true;
+    for (const char* line : lines) {
+        if (!first) text += '\n';
+        text += line;
+        first = false;
     }
-    echo_error(line);
-    throw Exit{4};
-}
-
-std::string require_ad_account(const Context& ctx) {
-    if (!given(ctx.ad_account_id)) fail_usage(NO_AD_ACCOUNT_ERROR);
-    return *ctx.ad_account_id;
+    return text;
 }
 
 namespace {
@@ -83,6 +76,94 @@ std::string lower(const std::string& text) {
     return out;
 }
 
+Strings split(const std::string& text, char separator) {
+    Strings pieces;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t at = text.find(separator, start);
+        if (at == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string join(const Strings& items, const std::string& separator) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += separator;
+        text += items[i];
+    }
+    return text;
+}
+
+void fail_usage(const std::string& message) {
+    echo_error(message);
+    throw Exit{2};
+}
+
+std::string api_error_text(const TrellanRequestError& error, ApiErrorLine form) {
+    std::string line = "API error (" + std::to_string(error.api_error_code()) +
+                       "): " + error.api_error_message();
+    if (form == ApiErrorLine::WithUserMessage && error.body() && error.body()->is_object()) {
+        const auto& body = *error.body();
+        auto it = body.find("error");
+        if (it != body.end() && it->is_object()) {
+            auto msg = it->find("error_user_msg");
+            if (msg != it->end() && truthy(*msg)) line += "\n" + text_form::cell_text(*msg);
+        }
+    }
+    return line;
+}
+
+void fail_api(const TrellanRequestError& error, ApiErrorLine form) {
+    echo_error(api_error_text(error, form));
+    throw Exit{4};
+}
+
+std::string require_ad_account(const Context& ctx) {
+    if (!given(ctx.ad_account_id)) fail_usage(NO_AD_ACCOUNT_ERROR);
+    return *ctx.ad_account_id;
+}
+
+std::optional<std::string> _get_biz_id(const Context& ctx) {
+    return api::resolve_business_id(ctx.business_id, ctx.ad_account_id);
+}
+
+FieldChoice choose_fields(const std::optional<std::string>& fields_option,
+                          const Strings& default_fields, const Strings& default_columns) {
+    if (auto chosen = parse_fields(fields_option)) return {*chosen, *chosen};
+    return {default_fields, default_columns};
+}
+
+tb::Params limit_params(long long limit) {
+    tb::Params params = tb::Params::object();
+    params["limit"] = limit;
+    return params;
+}
+
+std::vector<Record> read_all(const std::function<tb::Cursor()>& open) {
+    return guarded([&] {
+        std::vector<Record> records;
+        tb::Cursor cursor = open();
+        for (const auto& object : cursor) records.push_back(object.export_all_data());
+        return records;
+    });
+}
+
+void list_and_render(const Context& ctx, const std::function<tb::Cursor()>& open,
+                     const Strings& columns) {
+    const std::vector<Record> records = read_all(open);
+    render(records, ctx.output_format(), columns);
+}
+
+void get_and_render(const Context& ctx, tb::Object object, const FieldChoice& choice) {
+    guarded([&] { object.api_get(choice.fields); });
+    render({object.export_all_data()}, ctx.output_format(), choice.columns);
+}
+
 std::optional<std::string> returned_id(const Json& created) {
     if (!created.is_object()) return std::nullopt;
     auto it = created.find("id");
@@ -90,41 +171,53 @@ std::optional<std::string> returned_id(const Json& created) {
     return text_form::cell_text(*it);
 }
 
-void update_and_show(trellan_business::Object& object, const trellan_business::Params& params,
-                     const std::string& success, const std::vector<std::string>& fields,
-                     const std::vector<std::string>& columns, const std::string& output_format) {
-    try {
-        object.api_update(params);
-    } catch (const TrellanRequestError& e) {
-        fail_api(e);
+void create_and_show(const Context& ctx, const std::string& kind, const std::string& name,
+                     const std::function<tb::Object()>& create,
+                     const std::optional<Strings>& read_again) {
+    Record created =
+        guarded([&] { return create().export_all_data(); }, ApiErrorLine::WithUserMessage);
+
+    // Without an id (missing or null) there is no object to read again.
+    const std::optional<std::string> id = returned_id(created);
+    echo_success("Created " + kind + " '" + name + "' (ID: " + id.value_or("None") + ")");
+
+    if (read_again && given(id)) {
+        tb::Object object(*id);
+        guarded([&] { object.api_get(*read_again); });
+        render({object.export_all_data()}, ctx.output_format(), *read_again);
+        return;
     }
-    echo_success(success);
+    render({created}, ctx.output_format());
+}
+
+void update_and_show(const Context& ctx, tb::Object& object, const tb::Params& params,
+                     const UpdateStep& step) {
+    guarded([&] { object.api_update(params); }, step.error_line);
+    echo_success(step.success);
 
     Record record;
     try {
-        record = object.api_get(fields).export_all_data();
+        record = object.api_get(step.fields).export_all_data();
     } catch (const TrellanRequestError&) {
-        return;  // the update went through; a failed re-read is not reported
+        // The update went through; a failed re-read is not reported.
+        if (step.params_when_reread_fails) render({params}, ctx.output_format(), step.columns);
+        return;
     }
-    render({record}, output_format, columns);
+    render({record}, ctx.output_format(), step.columns);
 }
 
-void delete_confirmed(trellan_business::Object& object, const std::string& kind, bool force,
-                      const std::string& question_tail) {
-    std::string name;
-    try {
-        object.api_get({"name", "id"});
-        name = object.has("name") ? text_form::cell_text(object.get("name")) : object.get_id();
-    } catch (const TrellanRequestError& e) {
-        fail_api(e);
-    }
-    const std::string named = kind + " '" + name + "' (" + object.get_id() + ")";
-    if (!force) facility::confirm("Delete " + named + "?" + question_tail);
-    try {
-        object.api_delete();
-    } catch (const TrellanRequestError& e) {
-        fail_api(e);
-    }
+std::string name_or_id(const tb::Object& object) {
+    return object.has("name") ? text_form::cell_text(object.get("name")) : object.get_id();
+}
+
+void delete_confirmed(tb::Object& object, const DeleteStep& step) {
+    const std::string name = guarded([&] {
+        object.api_get(step.read_fields);
+        return step.namer(object);
+    });
+    const std::string named = step.kind + " '" + name + "' (" + object.get_id() + ")";
+    if (!step.force) facility::confirm("Delete " + named + "?" + step.question_tail);
+    guarded([&] { object.api_delete(); });
     echo_success("Deleted " + named + ".");
 }
 

@@ -1,63 +1,176 @@
 // Pieces the command modules share: option tests, the error lines, text
-// helpers, and the steps that every create, update and delete goes through.
+// helpers, and the steps that every list, get, create, update and delete goes
+// through.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "facility/facility.h"
+#include "output.h"
 #include "trellan_business/exceptions.h"
 #include "trellan_business/objects.h"
 
 namespace zelto::commands {
 
-extern const std::string NO_AD_ACCOUNT_ERROR;
+using Strings = std::vector<std::string>;
 
-// Value tests: absent, empty text and the number 0 count as not given.
+extern const std::string NO_AD_ACCOUNT_ERROR;
+extern const std::string NO_BUSINESS_ERROR;
+
+// ---------------------------------------------------------------------------
+// Option tests
+
+// Value test: absent, empty text and the number 0 count as not given.
 bool given(const std::optional<std::string>& value);
 bool given(const std::optional<long long>& value);
+// Presence test: only an option that was not given counts as absent (an
+// empty text or a 0 is present).
+template <class T>
+bool present(const std::optional<T>& value) {
+    return value.has_value();
+}
 
 // Whether a JSON value counts as something: not null, false, 0, nor an empty
 // text, list or map.
 bool truthy(const nlohmann::ordered_json& value);
 
-// Prints `message` through the error line and ends the run with status 2.
-[[noreturn]] void fail_usage(const std::string& message);
+// ---------------------------------------------------------------------------
+// Text helpers
 
-// Prints "API error (<code>): <message>" through the error line, with the
-// platform's "error_user_msg" on a second line when `with_user_message` is
-// set and the body holds a non-empty one; then ends the run with status 4.
-[[noreturn]] void fail_api(const trellan_business::TrellanRequestError& error,
-                           bool with_user_message = false);
-
-// The ad account id of the context, or the missing-ad-account message and
-// status 2 when it is absent or empty.
-std::string require_ad_account(const Context& ctx);
+// A help text from its lines; "\b" alone on a line keeps the block after it
+// from being re-wrapped by the help layout.
+std::string help_text(std::initializer_list<const char*> lines);
 
 // White space (Unicode's, and the information separators U+001C..U+001F)
 // stripped from both ends.
 std::string trim_space(const std::string& text);
 // Lower case with the root locale (text_form::upper_text is the other way).
 std::string lower(const std::string& text);
+// The pieces of `text` between `separator`s, untrimmed, empty pieces kept:
+// "a,,b" gives "a", "", "b"; "" gives one empty piece.
+Strings split(const std::string& text, char separator = ',');
+// `items` joined with `separator`.
+std::string join(const Strings& items, const std::string& separator);
+
+// ---------------------------------------------------------------------------
+// Ending the run
+
+// Prints `message` through the error line and ends the run with status 2.
+[[noreturn]] void fail_usage(const std::string& message);
+
+// The two forms of the API error line. Short: "API error (<code>): <message>".
+// WithUserMessage: the same, followed on a second line by the platform's
+// "error_user_msg" when the refusal carries a non-empty one.
+enum class ApiErrorLine { Short, WithUserMessage };
+
+// The text of the API error line in `form` (without the "Error: " prefix).
+std::string api_error_text(const trellan_business::TrellanRequestError& error,
+                           ApiErrorLine form = ApiErrorLine::Short);
+
+// Prints the API error line and ends the run with status 4.
+[[noreturn]] void fail_api(const trellan_business::TrellanRequestError& error,
+                           ApiErrorLine form = ApiErrorLine::Short);
+
+// Runs `step`; a refused request inside it ends the run with the API error
+// line in `form` and status 4. Returns what `step` returns.
+template <class Step>
+auto guarded(Step&& step, ApiErrorLine form = ApiErrorLine::Short) -> decltype(step()) {
+    try {
+        return std::forward<Step>(step)();
+    } catch (const trellan_business::TrellanRequestError& error) {
+        fail_api(error, form);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Context lookups
+
+// The ad account id of the context, or the missing-ad-account message and
+// status 2 when it is absent or empty.
+std::string require_ad_account(const Context& ctx);
+
+// The business lookup: the context's business id, else the business that
+// owns the context's ad account (one request), else nullopt. Catches
+// nothing: a refused lookup reaches the run's own error line.
+std::optional<std::string> _get_biz_id(const Context& ctx);
+
+// ---------------------------------------------------------------------------
+// Steps
+
+// The fields a list or get requests and the columns it shows: the --fields
+// list for both when one is given, else the module's own two lists.
+struct FieldChoice {
+    Strings fields;
+    Strings columns;
+};
+FieldChoice choose_fields(const std::optional<std::string>& fields_option,
+                          const Strings& default_fields, const Strings& default_columns);
+
+// The parameters of a list read: {"limit": limit}.
+trellan_business::Params limit_params(long long limit);
+
+// Opens the edge read with `open` and walks every page inside one guarded
+// block (short error line); returns the records in order.
+std::vector<Record> read_all(const std::function<trellan_business::Cursor()>& open);
+
+// read_all, then render with `columns` in the context's output format.
+void list_and_render(const Context& ctx, const std::function<trellan_business::Cursor()>& open,
+                     const Strings& columns);
+
+// Reads `object` with `choice.fields` (guarded, short error line) and renders
+// it with `choice.columns`.
+void get_and_render(const Context& ctx, trellan_business::Object object,
+                    const FieldChoice& choice);
 
 // The id of the object a create returned, as text; nullopt when the answer
 // holds none (or null).
 std::optional<std::string> returned_id(const nlohmann::ordered_json& created);
 
-// Sends `params` as an update of `object` (a refusal ends the run with status
-// 4), prints `success`, reads the object again with `fields` and renders it
-// with `columns`. A refused re-read prints nothing more.
-void update_and_show(trellan_business::Object& object, const trellan_business::Params& params,
-                     const std::string& success, const std::vector<std::string>& fields,
-                     const std::vector<std::string>& columns, const std::string& output_format);
+// A create: `create` runs guarded with the extended error line; then
+// "Created <kind> '<name>' (ID: <id>)" ("None" without an id). With
+// `read_again` fields and an id, the new object is read again with them
+// (short error line) and shown with them as the columns; otherwise the
+// returned record is shown with its own fields as the columns.
+void create_and_show(const Context& ctx, const std::string& kind, const std::string& name,
+                     const std::function<trellan_business::Object()>& create,
+                     const std::optional<Strings>& read_again = std::nullopt);
 
-// Reads `object`'s name (its id stands in when it has none), asks "Delete
-// <kind> '<name>' (<id>)?" + `question_tail` unless `force`, deletes it and
-// prints "Deleted <kind> '<name>' (<id>).". Refusals end the run with status 4.
-void delete_confirmed(trellan_business::Object& object, const std::string& kind, bool force,
-                      const std::string& question_tail = "");
+// An update: sends `params` as an update of `object` (guarded, in
+// `error_line` form), prints `success`, reads the object again with `fields`
+// and renders it with `columns`. When the re-read is refused nothing is
+// reported: with `params_when_reread_fails` the sent parameters are rendered
+// as the one record, otherwise nothing more is printed.
+struct UpdateStep {
+    std::string success;  // the whole success line
+    Strings fields;
+    Strings columns;
+    ApiErrorLine error_line = ApiErrorLine::Short;
+    bool params_when_reread_fails = false;
+};
+void update_and_show(const Context& ctx, trellan_business::Object& object,
+                     const trellan_business::Params& params, const UpdateStep& step);
+
+// The name a delete shows: the object's "name" when it has one, else its id.
+std::string name_or_id(const trellan_business::Object& object);
+
+// A delete: reads the object with `read_fields` (a refusal ends the run with
+// status 4 before any question), names it with `namer`, asks "Delete <kind>
+// '<name>' (<id>)?" + `question_tail` unless `force`, deletes it and prints
+// "Deleted <kind> '<name>' (<id>).". Refusals end the run with status 4.
+struct DeleteStep {
+    std::string kind;
+    bool force = false;
+    std::string question_tail;  // e.g. " This will also delete its ads."
+    Strings read_fields = {"name", "id"};
+    std::function<std::string(const trellan_business::Object&)> namer = name_or_id;
+};
+void delete_confirmed(trellan_business::Object& object, const DeleteStep& step);
 
 }  // namespace zelto::commands

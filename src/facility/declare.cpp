@@ -1,6 +1,7 @@
 // The declaration model: option builders, received values, groups and commands.
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "facility/facility.h"
 
@@ -88,7 +89,26 @@ Option& Option::meta(std::string name) {
     return *this;
 }
 
+void Values::check(const std::string& param) const {
+    if (!declared_.count(param)) throw std::logic_error("undeclared command value '" + param + "'");
+}
+
+void Values::declare(const std::string& param) { declared_.insert(param); }
+
+std::string Values::required_text(const std::string& param) const {
+    auto t = text(param);
+    if (!t) throw std::logic_error("command value '" + param + "' has no value");
+    return *t;
+}
+
+long long Values::required_integer(const std::string& param) const {
+    auto n = integer(param);
+    if (!n) throw std::logic_error("command value '" + param + "' has no value");
+    return *n;
+}
+
 std::optional<std::string> Values::text(const std::string& param) const {
+    check(param);
     auto it = values_.find(param);
     if (it == values_.end() || it->second.empty()) return std::nullopt;
     return it->second.back();
@@ -116,22 +136,26 @@ std::optional<bool> Values::toggle(const std::string& param) const {
 }
 
 std::vector<std::string> Values::all(const std::string& param) const {
+    check(param);
     auto it = values_.find(param);
     if (it == values_.end()) return {};
     return it->second;
 }
 
 bool Values::given(const std::string& param) const {
+    check(param);
     auto it = from_user_.find(param);
     return it != from_user_.end() && it->second;
 }
 
 void Values::set(const std::string& param, std::string value, bool from_user) {
+    declared_.insert(param);
     values_[param] = {std::move(value)};
     from_user_[param] = from_user;
 }
 
 void Values::add(const std::string& param, std::string value) {
+    declared_.insert(param);
     values_[param].push_back(std::move(value));
     from_user_[param] = true;
 }

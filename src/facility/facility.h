@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,25 +102,36 @@ struct Argument {
     Type type = Type::Text;
 };
 
-// The values a command received, by parameter name.
+// The values a command received, by parameter name. Asking for a name the
+// command does not declare is a programming error: it throws
+// std::logic_error, so a misspelt name fails at once instead of reading as
+// "not given".
 class Values {
 public:
     // Text of an option or argument (choices in declared form, files absolute);
     // nullopt when neither given, nor from the environment, nor defaulted.
     std::optional<std::string> text(const std::string& param) const;
     std::optional<long long> integer(const std::string& param) const;
+    // The value of an option that always has one (a default, or required):
+    // its absence is a programming error (std::logic_error).
+    std::string required_text(const std::string& param) const;
+    long long required_integer(const std::string& param) const;
     bool flag(const std::string& param) const;                 // Flag
     std::optional<bool> toggle(const std::string& param) const;  // FlagPair
     std::vector<std::string> all(const std::string& param) const;  // repeatable
     bool given(const std::string& param) const;  // on the command line or from env
 
     // Used by the parser.
+    void declare(const std::string& param);
     void set(const std::string& param, std::string value, bool from_user);
     void add(const std::string& param, std::string value);
 
 private:
+    void check(const std::string& param) const;
+
     std::map<std::string, std::vector<std::string>> values_;
     std::map<std::string, bool> from_user_;
+    std::set<std::string> declared_;
 };
 
 using Body = std::function<void(Context&, const Values&)>;

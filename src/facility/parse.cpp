@@ -349,6 +349,8 @@ void resolve_argument(const Argument& a, const std::vector<std::string>& positio
 // were written, then the rest (arguments, then options) in declaration order.
 Values resolve(const Command& c, const Parsed& p) {
     Values values;
+    for (const auto& o : c.options) values.declare(o.param);
+    for (const auto& a : c.arguments) values.declare(a.param);
     std::set<std::size_t> options_done, arguments_done;
     for (auto [is_option, index] : p.order) {
         if (is_option) {

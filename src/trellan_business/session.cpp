@@ -214,8 +214,19 @@ Session*& default_slot() {
 }
 }  // namespace
 
-Session* default_session() { return default_slot(); }
+namespace {
+SessionProvider& provider_slot() {
+    static SessionProvider provider = nullptr;
+    return provider;
+}
+}  // namespace
+
+Session* default_session() {
+    if (!default_slot() && provider_slot()) default_slot() = &provider_slot()();
+    return default_slot();
+}
 void set_default_session(Session* session) { default_slot() = session; }
+void set_session_provider(SessionProvider provider) { provider_slot() = provider; }
 
 struct Session::Impl {
     CURL* easy = nullptr;

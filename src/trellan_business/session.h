@@ -86,7 +86,11 @@ std::string param_text(const Json& value);
 std::string encode_segment(const std::string& segment);
 
 // The process-wide default session used by objects built from an id alone.
+// When none is set, the provider (if one is installed) makes it on first use,
+// so an object built from an id never finds itself without a session.
+using SessionProvider = Session& (*)();
 Session* default_session();
 void set_default_session(Session* session);
+void set_session_provider(SessionProvider provider);
 
 }  // namespace trellan_business

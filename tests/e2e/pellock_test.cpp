@@ -1,5 +1,6 @@
 // The `pellock` group through the real binary against the fake server.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -147,6 +148,13 @@ TEST_F(Pellock, CreateRefusesBadCombinationsBeforeAnyRequest) {
     const std::string bad_file = e2e::temp_file("bad.json", "{\"age_min\": 18,,}");
     const std::string not_text = e2e::temp_file("latin1.json", "{\"name\": \"caf\xe9\"}");
     const std::string good_file = e2e::temp_file("good.json", "{\"age_min\": 18}");
+    // A pipe with no writer would block an open for reading; it is refused first.
+    const std::string fifo = dir + "/targeting.fifo";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A sparse regular file one byte past the cap.
+    const std::string huge = e2e::temp_file("huge.json", "");
+    std::filesystem::resize_file(huge, (64u << 20) + 1);
 
     const std::vector<Refusal> cases = {
         {"both budgets", {"--daily-budget", "100", "--lifetime-budget", "200", "--end-time", "T"},
@@ -217,7 +225,11 @@ TEST_F(Pellock, CreateRefusesBadCombinationsBeforeAnyRequest) {
         {"attribution integer beyond 64 bits", {"--attribution-spec", "[18446744073709551616]"},
          false, "Error: --attribution-spec must be valid JSON.\n"},
         {"endless targeting file", {"--targeting", "@/dev/zero"}, true,
-         "Error: --targeting: cannot read file: /dev/zero (larger than 64 MB)\n"},
+         "Error: --targeting: cannot read file: /dev/zero\n"},
+        {"named pipe", {"--targeting", "@" + fifo}, true,
+         "Error: --targeting: cannot read file: " + fifo + "\n"},
+        {"file over the size cap", {"--targeting", "@" + huge}, true,
+         "Error: --targeting: cannot read file: " + huge + " (larger than 64 MB)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,88 @@
+// Helpers shared by the end-to-end tests of the command groups.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+
+namespace e2e {
+
+using Args = std::vector<std::string>;
+
+// `a` followed by `b`.
+Args concat(Args a, const Args& b);
+
+// The shared message lines as they reach standard error.
+extern const std::string NO_AD_ACCOUNT;  // "Error: No ad account configured.\n..."
+extern const std::string NO_BUSINESS;    // "Error: No business ID available.\n..."
+
+// A refusal body with a user message, and the short line it gives.
+extern const std::string REFUSAL_BODY;  // code 100, "Invalid parameter", user msg "Budget too low."
+extern const std::string REFUSAL_LINE;  // "Error: API error (100): Invalid parameter\n"
+extern const std::string REFUSAL_LINE_WITH_USER_MESSAGE;  // ... + "Budget too low.\n"
+
+// A scripted answer of `status` and `body` for the nth matching request (and
+// `times` in a row from it).
+fake_velquor::Fault answer(std::string method, std::string path, int nth, int times, int status,
+                           std::string body);
+// A 400 refusal (REFUSAL_BODY unless another body is given) of the nth
+// matching request.
+fake_velquor::Fault refuse(std::string method, std::string path, int nth = 1,
+                           std::string body = REFUSAL_BODY);
+
+// An environment with AD_ACCOUNT_ID (when given) and standard input.
+Env with_account(std::optional<std::string> account = "act_1", std::string input = "");
+
+// Whether `text` ends with `tail`.
+bool ends_with(const std::string& text, const std::string& tail);
+
+// Help text as the help page shows it: every non-empty line indented by two.
+std::string indented(const std::string& text);
+
+// The lines of the help block that starts with "Examples:" (or another
+// heading), without the indentation the help page gives that block.
+std::vector<std::string> examples_block(const std::string& page,
+                                        const std::string& heading = "Examples:");
+
+// One help page: `args` print a page holding `usage`, then each of `blocks`
+// (indented as the page shows help text), then each of `options` in that
+// order, and exactly the defaults in `shown_defaults` ("[default: X]").
+struct HelpCase {
+    Args args;
+    std::string usage;
+    std::vector<std::string> blocks;
+    std::vector<std::string> options;
+    std::vector<std::string> shown_defaults;
+};
+void expect_help(const Result& r, const HelpCase& c);
+
+// The delete flow of a group: read the name, ask, delete, success line.
+struct DeleteCase {
+    const char* label;
+    Args extra;         // after `<group> delete <id>`
+    std::string input;  // standard input
+    bool deletes;       // confirmed (or forced): the DELETE is sent
+    bool asks;          // the question is asked
+};
+// The answers every delete takes: declined, empty answer, end of input, yes,
+// nonsense then yes, --force, -f.
+const std::vector<DeleteCase>& delete_answers();
+
+struct DeleteFlow {
+    Args command;            // e.g. {"ads", "campaign", "delete"}
+    std::string id;          // the object deleted (restored between cases)
+    std::string question;    // whole question before " [y/N]: "
+    std::string success;     // whole success line, without the line break
+    std::string read_fields = "name,id";
+    std::string delete_path;  // defaults to "/" + id
+    Env env;                 // base environment (input is set per case)
+};
+// Runs every case of delete_answers() against `test`'s server, checking the
+// output, status and the requests the server received.
+void expect_delete_flow(fake_velquor::Server& server, const DeleteFlow& flow);
+
+}  // namespace e2e
