@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/helpers.h"
 
 namespace {
 
@@ -15,68 +16,21 @@ using e2e::Env;
 using e2e::Result;
 using fake_velquor::Fault;
 using fake_velquor::Json;
-using fake_velquor::LoggedRequest;
 using fake_velquor::Pairs;
 using Args = std::vector<std::string>;
+using e2e::NO_AD_ACCOUNT;
+using e2e::refuse;
+using e2e::REFUSAL_BODY;
+using e2e::REFUSAL_LINE;
 
-const std::string NO_AD_ACCOUNT =
-    "Error: No ad account configured.\n"
-    "Use --ad-account-id or set the AD_ACCOUNT_ID environment variable.\n";
+Args operator+(const Args& a, const Args& b) { return e2e::concat(a, b); }
 
 const std::string DEFAULT_FIELDS =
     "name,id,effective_status,objective,daily_budget,lifetime_budget,bid_strategy,start_time,"
     "stop_time";
 
-const std::string REFUSAL_BODY =
-    R"({"error": {"message": "Invalid parameter", "type": "OAuthException", "code": 100,
-        "error_user_title": "Bad budget", "error_user_msg": "Budget too low."}})";
-const std::string REFUSAL_LINE = "Error: API error (100): Invalid parameter\n";
-
-Args operator+(Args a, const Args& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::optional<std::string> query_value(const LoggedRequest& r, const std::string& key) {
-    for (const auto& [k, v] : r.query) {
-        if (k == key) return v;
-    }
-    return std::nullopt;
-}
-
 std::string pad(const std::string& text, std::size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-
-// The lines of the help block that starts with "Examples:", without the
-// indentation the help page gives that block.
-std::vector<std::string> examples_block(const std::string& page) {
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos <= page.size()) {
-        std::size_t end = page.find('\n', pos);
-        if (end == std::string::npos) end = page.size();
-        lines.push_back(page.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    std::vector<std::string> block;
-    std::string indent;
-    bool inside = false;
-    for (const auto& line : lines) {
-        if (!inside) {
-            std::size_t at = line.find("Examples:");
-            if (at != std::string::npos && line.find_first_not_of(' ') == at &&
-                line.size() == at + 9) {
-                inside = true;
-                indent = line.substr(0, at);
-                block.push_back("Examples:");
-            }
-            continue;
-        }
-        if (line.empty()) break;
-        block.push_back(line.rfind(indent, 0) == 0 ? line.substr(indent.size()) : line);
-    }
-    return block;
 }
 
 class CampaignTest : public e2e::E2E {
@@ -104,17 +58,6 @@ protected:
         server->put_object("114", {{"id", "114"}});  // no name
         server->put_object("115", {{"id", "115"}, {"name", ""}});
         for (const char* id : {"111", "112", "113"}) server->link("act_1", "campaigns", id);
-    }
-
-    Fault refuse(const std::string& method, const std::string& path, int nth = 1,
-                 const std::string& body = REFUSAL_BODY) {
-        Fault fault;
-        fault.method = method;
-        fault.path = path;
-        fault.nth = nth;
-        fault.status = 400;
-        fault.body = body;
-        return fault;
     }
 };
 
@@ -391,7 +334,7 @@ TEST_F(CampaignTest, CreateWithFieldsReadsTheCampaignAgain) {
     EXPECT_EQ(log[0].method, "POST");
     EXPECT_EQ(log[1].method, "GET");
     EXPECT_EQ(r.err, "Created campaign 'Sales' (ID: " + log[1].path.substr(1) + ")\n");
-    EXPECT_EQ(query_value(log[1], "fields"), "name,status");
+    EXPECT_EQ(log[1].param("fields"), "name,status");
     EXPECT_EQ(r.out,
               "NAME   STATUS\n"
               "-----  ------\n"
@@ -516,11 +459,11 @@ TEST_F(CampaignTest, ListWalksEveryPage) {
     for (const auto& req : log) {
         EXPECT_EQ(req.method, "GET");
         EXPECT_EQ(req.path, "/act_1/campaigns");
-        EXPECT_EQ(query_value(req, "fields"), DEFAULT_FIELDS);
-        EXPECT_EQ(query_value(req, "limit"), "2");
+        EXPECT_EQ(req.param("fields"), DEFAULT_FIELDS);
+        EXPECT_EQ(req.param("limit"), "2");
     }
-    EXPECT_FALSE(query_value(log[0], "after").has_value());
-    EXPECT_TRUE(query_value(log[1], "after").has_value());
+    EXPECT_FALSE(log[0].param("after").has_value());
+    EXPECT_TRUE(log[1].param("after").has_value());
 }
 
 TEST_F(CampaignTest, ListSendsTheLimitUnchanged) {
@@ -530,7 +473,7 @@ TEST_F(CampaignTest, ListSendsTheLimitUnchanged) {
         EXPECT_EQ(r.status, 0) << r.err;
         auto log = requests();
         ASSERT_FALSE(log.empty()) << limit;
-        EXPECT_EQ(query_value(log[0], "limit"), limit);
+        EXPECT_EQ(log[0].param("limit"), limit);
     }
 }
 
@@ -546,8 +489,8 @@ TEST_F(CampaignTest, ListWithFieldsChoosesFieldsAndColumns) {
               "C3    OUTCOME_LEADS  \n");
     auto log = requests();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(query_value(log[0], "fields"), "name,objective");
-    EXPECT_EQ(query_value(log[0], "limit"), "10");
+    EXPECT_EQ(log[0].param("fields"), "name,objective");
+    EXPECT_EQ(log[0].param("limit"), "10");
 }
 
 TEST_F(CampaignTest, ListOfAnEmptyAccountSaysNoResults) {
@@ -623,8 +566,8 @@ TEST_F(CampaignTest, GetWithAndWithoutFields) {
     auto log = requests();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].path, "/113");
-    EXPECT_EQ(query_value(log[0], "fields"), DEFAULT_FIELDS);
-    EXPECT_EQ(query_value(log[1], "fields"), "name,objective,spend_cap,budget_remaining");
+    EXPECT_EQ(log[0].param("fields"), DEFAULT_FIELDS);
+    EXPECT_EQ(log[1].param("fields"), "name,objective,spend_cap,budget_remaining");
 }
 
 // ---------------------------------------------------------------------------
@@ -656,13 +599,7 @@ TEST_P(CampaignUpdate, SendsOnlyWhatWasGiven) {
         EXPECT_EQ(r.out, "");
         return;
     }
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].method, "POST");
-    EXPECT_EQ(log[0].path, "/111");
-    EXPECT_EQ(log[0].form, c.form);
-    EXPECT_EQ(log[1].method, "GET");
-    EXPECT_EQ(log[1].path, "/111");
-    EXPECT_EQ(query_value(log[1], "fields"), DEFAULT_FIELDS);
+    e2e::expect_update_requests(log, "/111", c.form, DEFAULT_FIELDS);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -712,70 +649,19 @@ TEST_F(CampaignTest, UpdateRefusesLowerCaseStatus) {
 // ---------------------------------------------------------------------------
 // delete
 
-struct DeleteCase {
-    const char* label;
-    Args options;       // after `campaign delete <id>`
-    std::string id;
-    std::string input;  // standard input
-    int status;
-    bool asks;
-    bool deletes;
-    std::string name;   // shown in the question and the success line
-};
-void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.label; }
-
-class CampaignDelete : public CampaignTest, public ::testing::WithParamInterface<DeleteCase> {};
-
-TEST_P(CampaignDelete, ConfirmsThenDeletes) {
-    const auto& c = GetParam();
-    Env env;
-    env.input = c.input;
-    Result r = zelto(Args{"ads", "campaign", "delete", c.id} + c.options, env);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, "");
-
-    const std::string named = "campaign '" + c.name + "' (" + c.id + ")";
-    const std::string question =
-        "Delete " + named + "? This will also delete its ad sets and ads. [y/N]: ";
-    const std::string success = "Deleted " + named + ".\n";
-    if (c.asks) {
-        EXPECT_EQ(r.err.rfind(question, 0), 0u) << r.err;
-    } else {
-        EXPECT_EQ(r.err.find("[y/N]"), std::string::npos) << r.err;
-    }
-    const std::string ending = c.deletes ? success : "Aborted!\n";
-    ASSERT_GE(r.err.size(), ending.size()) << r.err;
-    EXPECT_EQ(r.err.substr(r.err.size() - ending.size()), ending) << r.err;
-    if (c.deletes) {
-        EXPECT_EQ(r.err.find("Aborted!"), std::string::npos);
-    }
-
-    auto log = requests();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0].method, "GET");
-    EXPECT_EQ(log[0].path, "/" + c.id);
-    EXPECT_EQ(query_value(log[0], "fields"), "name,id");
-    if (c.deletes) {
-        ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(log[1].method, "DELETE");
-        EXPECT_EQ(log[1].path, "/" + c.id);
-    } else {
-        EXPECT_EQ(log.size(), 1u);
+TEST_F(CampaignTest, DeleteConfirmsThenDeletes) {
+    const std::string tail = "? This will also delete its ad sets and ads.";
+    // A named campaign, one without a name (its id stands in) and one whose
+    // name is empty (shown as given).
+    const std::vector<std::pair<std::string, std::string>> named = {
+        {"111", "C1"}, {"114", "114"}, {"115", ""}};
+    for (const auto& [id, name] : named) {
+        SCOPED_TRACE(id);
+        const std::string what = "campaign '" + name + "' (" + id + ")";
+        e2e::expect_delete_flow(
+            *server, {{"ads", "campaign", "delete"}, id, "Delete " + what + tail, "Deleted " + what + "."});
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CampaignDelete,
-    ::testing::Values(
-        DeleteCase{"Declined", {}, "111", "n\n", 1, true, false, "C1"},
-        DeleteCase{"EmptyAnswerDeclines", {}, "111", "\n", 1, true, false, "C1"},
-        DeleteCase{"EndOfInput", {}, "111", "", 1, true, false, "C1"},
-        DeleteCase{"Yes", {}, "111", "y\n", 0, true, true, "C1"},
-        DeleteCase{"AskedAgainAfterNonsense", {}, "111", "maybe\nyes\n", 0, true, true, "C1"},
-        DeleteCase{"Forced", {"--force"}, "111", "", 0, false, true, "C1"},
-        DeleteCase{"NamelessShowsTheId", {"-f"}, "114", "", 0, false, true, "114"},
-        DeleteCase{"EmptyNameStaysEmpty", {}, "115", "y\n", 0, true, true, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
 // help pages
@@ -823,10 +709,12 @@ TEST_F(CampaignTest, HelpPagesShowTheirExamples) {
           "    zelto ads campaign delete 123456 --force"}},
     };
     for (const auto& c : cases) {
-        Result r = zelto(c.args);
-        EXPECT_EQ(r.status, 0) << c.summary;
-        EXPECT_NE(r.out.find(c.summary), std::string::npos) << r.out;
-        EXPECT_EQ(examples_block(r.out), c.examples) << r.out;
+        SCOPED_TRACE(c.summary);
+        // Only the limit of list and the status of create show their defaults.
+        std::vector<std::string> defaults;
+        if (c.args[2] == "list") defaults = {"10"};
+        if (c.args[2] == "create") defaults = {"PAUSED"};
+        e2e::expect_help(zelto(c.args), {c.args, "", {c.summary}, {}, defaults, c.examples});
     }
     // The notes that follow the delete examples keep their own lines.
     Result del = zelto({"ads", "campaign", "delete", "-h"});

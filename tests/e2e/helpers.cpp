@@ -99,6 +99,7 @@ void expect_help(const Result& r, const HelpCase& c) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(c.usage), std::string::npos) << c.usage << "\nnot in:\n" << r.out;
+    if (!c.examples.empty()) EXPECT_EQ(examples_block(r.out), c.examples) << r.out;
     std::size_t at = 0;
     for (const auto& text : c.blocks) {
         const std::string block = indented(text);
@@ -120,6 +121,18 @@ void expect_help(const Result& r, const HelpCase& c) {
         defaults.push_back(r.out.substr(value, r.out.find(']', value) - value));
     }
     EXPECT_EQ(defaults, c.shown_defaults) << r.out;
+}
+
+void expect_update_requests(const std::vector<fake_velquor::LoggedRequest>& log,
+                            const std::string& path, const fake_velquor::Pairs& form,
+                            const std::string& fields) {
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].method, "POST");
+    EXPECT_EQ(log[0].path, path);
+    EXPECT_EQ(log[0].form, form);
+    EXPECT_EQ(log[1].method, "GET");
+    EXPECT_EQ(log[1].path, path);
+    EXPECT_EQ(log[1].param("fields"), fields);
 }
 
 const std::vector<DeleteCase>& delete_answers() {
@@ -156,7 +169,11 @@ void expect_delete_flow(fake_velquor::Server& server, const DeleteFlow& flow) {
         }
         const std::string ending = c.deletes ? flow.success + "\n" : "Aborted!\n";
         EXPECT_TRUE(ends_with(r.err, ending)) << r.err;
-        if (c.deletes) EXPECT_EQ(r.err.find("Aborted!"), std::string::npos);
+        if (c.deletes) {
+            EXPECT_EQ(r.err.find("Aborted!"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.err.find("Deleted"), std::string::npos);
+        }
 
         auto log = server.requests();
         ASSERT_FALSE(log.empty());
@@ -171,6 +188,8 @@ void expect_delete_flow(fake_velquor::Server& server, const DeleteFlow& flow) {
             EXPECT_EQ(log.size(), 1u);
         }
     }
+    server.put_object(flow.id, *original);
+    server.clear_log();
 }
 
 }  // namespace e2e

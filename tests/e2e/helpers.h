@@ -48,17 +48,25 @@ std::string indented(const std::string& text);
 std::vector<std::string> examples_block(const std::string& page,
                                         const std::string& heading = "Examples:");
 
-// One help page: `args` print a page holding `usage`, then each of `blocks`
-// (indented as the page shows help text), then each of `options` in that
-// order, and exactly the defaults in `shown_defaults` ("[default: X]").
+// One help page: `args` print a page holding `usage` (when given), then each
+// of `blocks` (indented as the page shows help text), then each of `options`
+// in that order, exactly the defaults in `shown_defaults` ("[default: X]"),
+// and, when `examples` is given, exactly that "Examples:" block.
 struct HelpCase {
     Args args;
     std::string usage;
     std::vector<std::string> blocks;
     std::vector<std::string> options;
     std::vector<std::string> shown_defaults;
+    std::vector<std::string> examples;
 };
 void expect_help(const Result& r, const HelpCase& c);
+
+// An update as the server saw it: the POST of `form` to `path`, then the
+// re-read of the same path with `fields`.
+void expect_update_requests(const std::vector<fake_velquor::LoggedRequest>& log,
+                            const std::string& path, const fake_velquor::Pairs& form,
+                            const std::string& fields);
 
 // The delete flow of a group: read the name, ask, delete, success line.
 struct DeleteCase {
@@ -81,8 +89,9 @@ struct DeleteFlow {
     std::string delete_path;  // defaults to "/" + id
     Env env;                 // base environment (input is set per case)
 };
-// Runs every case of delete_answers() against `test`'s server, checking the
-// output, status and the requests the server received.
+// Runs every case of delete_answers() against `server`, checking the output,
+// the status and the requests the server received. The object is put back
+// after each case and at the end, and the request log is cleared.
 void expect_delete_flow(fake_velquor::Server& server, const DeleteFlow& flow);
 
 }  // namespace e2e

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/harness.h"
+#include "e2e/helpers.h"
 
 namespace {
 
@@ -26,34 +27,12 @@ const char* const DEFAULT_FIELDS =
     "name,id,effective_status,campaign_id,optimization_goal,billing_event,daily_budget,"
     "lifetime_budget,targeting,start_time,end_time";
 
-const char* const NO_ACCOUNT =
-    "Error: No ad account configured.\n"
-    "Use --ad-account-id or set the AD_ACCOUNT_ID environment variable.\n";
+using e2e::answer;
+using e2e::concat;
+using e2e::indented;
+using e2e::NO_AD_ACCOUNT;
 
-// A scripted answer for the nth matching request (and `times` after it).
-Fault answer(std::string method, std::string path, int nth, int times, int status,
-             std::string body) {
-    Fault fault;
-    fault.method = std::move(method);
-    fault.path = std::move(path);
-    fault.nth = nth;
-    fault.times = times;
-    fault.status = status;
-    fault.body = std::move(body);
-    return fault;
-}
-
-Env with_account(std::string input = "") {
-    Env env;
-    env.vars["AD_ACCOUNT_ID"] = "act_1";
-    env.input = std::move(input);
-    return env;
-}
-
-Args concat(Args a, const Args& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+Env with_account(std::string input = "") { return e2e::with_account("act_1", std::move(input)); }
 
 // `zelto ads pellock create 111 --name S1 --optimization-goal LINK_CLICKS
 // --billing-event IMPRESSIONS` followed by `extra`.
@@ -88,18 +67,6 @@ std::string reader_message(const std::string& text) {
         return what.substr(what.find("] ") + 2);
     }
     return "(parsed)";
-}
-
-// Help text as the help page shows it: every non-empty line indented by two.
-std::string indented(const std::string& text) {
-    std::string out;
-    bool line_start = true;
-    for (char ch : text) {
-        if (line_start && ch != '\n') out += "  ";
-        out += ch;
-        line_start = ch == '\n';
-    }
-    return out;
 }
 
 std::string fixture_dir() {
@@ -185,7 +152,7 @@ TEST_F(Pellock, CreateRefusesBadCombinationsBeforeAnyRequest) {
         {"attribution not JSON, even without an account", {"--attribution-spec", "[{"}, false,
          "Error: --attribution-spec must be valid JSON.\n"},
         {"no ad account comes before loading --targeting", {"--targeting", "@" + missing}, false,
-         NO_ACCOUNT},
+         NO_AD_ACCOUNT},
         {"targeting file missing", {"--targeting", "@" + missing}, true,
          "Error: --targeting: file not found: " + missing + "\n"},
         {"a lone @ names an empty path", {"--targeting", "@"}, true,
@@ -551,7 +518,7 @@ TEST_F(Pellock, ListAndGetPaths) {
     server->clear_log();
     r = zelto({"ads", "pellock", "list"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, NO_ACCOUNT);
+    EXPECT_EQ(r.err, NO_AD_ACCOUNT);
     EXPECT_TRUE(requests().empty());
 
     // Nothing to list.
@@ -631,12 +598,7 @@ TEST_F(Pellock, UpdateSendsWhatWasGiven) {
             EXPECT_EQ(r.out, "");
             continue;
         }
-        ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(log[0].method, "POST");
-        EXPECT_EQ(log[0].path, "/222");
-        EXPECT_EQ(log[0].form, c.form);
-        EXPECT_EQ(log[1].method, "GET");
-        EXPECT_EQ(log[1].param("fields"), DEFAULT_FIELDS);
+        e2e::expect_update_requests(log, "/222", c.form, DEFAULT_FIELDS);
         EXPECT_FALSE(r.out.empty());
     }
 
@@ -679,52 +641,22 @@ TEST_F(Pellock, UpdateRefusals) {
 // delete
 
 TEST_F(Pellock, DeleteAsksThenDeletes) {
-    struct Case {
-        const char* name;
-        Args args;
-        std::string input;
-        int status;
-        bool asks;
-        bool deletes;
-        std::string label;  // the name shown
-    };
-    const std::vector<Case> cases = {
-        {"declined", {"222"}, "n\n", 1, true, false, "S1"},
-        {"no answer at all", {"222"}, "", 1, true, false, "S1"},
-        {"confirmed", {"222"}, "y\n", 0, true, true, "S1"},
-        {"forced", {"222", "--force"}, "", 0, false, true, "S1"},
-        {"forced short", {"-f", "333"}, "", 0, false, true, "333"},
-    };
-    const Json s1 = *server->object("222");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        server->put_object("222", s1);  // back after an earlier case deleted it
-        server->clear_log();
-        Args args = concat({"ads", "pellock", "delete"}, c.args);
-        Result r = zelto(args, with_account(c.input));
-        EXPECT_EQ(r.status, c.status);
-        const std::string id = c.label == "S1" ? "222" : "333";
-        const std::string question = "Delete ad set '" + c.label + "' (" + id +
-                                     ")? This will also delete its ads.";
-        EXPECT_EQ(r.err.find(question) != std::string::npos, c.asks) << r.err;
-        auto log = requests();
-        ASSERT_GE(log.size(), 1u);
-        EXPECT_EQ(log[0].method, "GET");
-        EXPECT_EQ(log[0].param("fields"), "name,id");
-        EXPECT_EQ(log.size(), c.deletes ? 2u : 1u);
-        const std::string done = "Deleted ad set '" + c.label + "' (" + id + ").\n";
-        if (c.deletes) {
-            EXPECT_EQ(log[1].method, "DELETE");
-            EXPECT_EQ(log[1].path, "/" + id);
-            EXPECT_TRUE(r.err.size() >= done.size() &&
-                        r.err.compare(r.err.size() - done.size(), done.size(), done) == 0)
-                << r.err;
-        } else {
-            EXPECT_NE(r.err.find("Aborted!"), std::string::npos);
-            EXPECT_EQ(r.err.find("Deleted"), std::string::npos);
-        }
-        EXPECT_EQ(r.out, "");
+    const std::string tail = "? This will also delete its ads.";
+    for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
+             {"222", "S1"}, {"333", "333"}}) {
+        SCOPED_TRACE(id);
+        const std::string what = "ad set '" + name + "' (" + id + ")";
+        e2e::DeleteFlow flow{{"ads", "pellock", "delete"}, id, "Delete " + what + tail,
+                             "Deleted " + what + "."};
+        flow.env = with_account();
+        e2e::expect_delete_flow(*server, flow);
     }
+    // The force flag may also come before the id.
+    server->clear_log();
+    Result r = zelto({"ads", "pellock", "delete", "-f", "333"}, with_account());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Deleted ad set '333' (333).\n");
+    EXPECT_EQ(requests().size(), 2u);
 }
 
 TEST_F(Pellock, DeleteRefusals) {
@@ -816,30 +748,10 @@ TEST_F(Pellock, HelpPages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[2]);
-        Result r = zelto(c.args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(c.usage), std::string::npos) << r.out;
-        std::size_t at = 0;
-        for (const auto& text : c.blocks) {
-            const std::string block = indented(text);
-            std::size_t found = r.out.find(block);
-            EXPECT_NE(found, std::string::npos) << "missing:\n" << block << "\nin:\n" << r.out;
-            if (found != std::string::npos) at = std::max(at, found + block.size());
-        }
-        // The options (or commands) follow the help text, in declaration order.
-        for (const auto& option : c.options) {
-            std::size_t found = r.out.find(option, at);
-            EXPECT_NE(found, std::string::npos) << option << " not after position " << at;
-            if (found != std::string::npos) at = found;
-        }
-        // At most one default is shown: "[default: <value>]", possibly wrapped.
-        std::vector<std::string> defaults;
-        for (std::size_t p = 0; (p = r.out.find("[default:", p)) != std::string::npos; ++p) {
-            const std::size_t value = r.out.find_first_not_of(" \n", p + 9);
-            defaults.push_back(r.out.substr(value, r.out.find(']', value) - value));
-        }
-        EXPECT_EQ(defaults, c.shown_default.empty() ? std::vector<std::string>{}
-                                                    : std::vector<std::string>{c.shown_default});
+        e2e::expect_help(zelto(c.args),
+                         {c.args, c.usage, c.blocks, c.options,
+                          c.shown_default.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.shown_default}});
     }
     EXPECT_TRUE(requests().empty());
 

@@ -414,3 +414,31 @@ TEST(FacilityConfirm, AnswersAndAbort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FacilityValues, UndeclaredNamesFailLoudly) {
+    std::string seen;
+    auto root = std::make_shared<Command>("cli", "Root.", true);
+    auto cmd = command("cmd", "Command.", [&](Context&, const Values& v) {
+        seen = v.required_text("name") + "/" + std::to_string(v.required_integer("limit"));
+        EXPECT_THROW(v.text("nmae"), std::logic_error);
+        EXPECT_THROW(v.integer("limt"), std::logic_error);
+        EXPECT_THROW(v.flag("forse"), std::logic_error);
+        EXPECT_THROW(v.all("tags"), std::logic_error);
+        EXPECT_THROW(v.given("nmae"), std::logic_error);
+        // Declared but without a value: the optional getters say "not given",
+        // the required ones treat it as a programming error.
+        EXPECT_EQ(v.text("other"), std::nullopt);
+        EXPECT_THROW(v.required_text("other"), std::logic_error);
+    });
+    cmd->add(Option::text({"--name"}, "Name.").req());
+    cmd->add(Option::integer({"--limit"}, "Limit.").def("25"));
+    cmd->add(Option::text({"--other"}, "Other."));
+    root->add(cmd);
+    Streams s;
+    EXPECT_EQ(facility::main(*root, "prog", {"cmd", "--name", "n"}), 0) << s.err();
+    EXPECT_EQ(seen, "n/25");
+}
+
+}  // namespace
