@@ -1,8 +1,468 @@
+// The `dataset` group: datasets (ads pixels) of a business, their links to
+// ad accounts and catalogs, and the users who may use them.
 #include "commands/dataset.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.h"
+#include "commands/shared.h"
+#include "config.h"
+#include "output.h"
+#include "text_form.h"
+#include "trellan_business/exceptions.h"
+#include "trellan_business/objects.h"
 
 namespace zelto::commands {
 
-// Placeholder until the group's commands land.
-std::shared_ptr<facility::Command> dataset_group() { return facility::group("dataset", ""); }
+namespace {
+
+namespace tb = trellan_business;
+using facility::Argument;
+using facility::Option;
+using facility::Values;
+using Json = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------------------
+// Constants
+
+const Strings PIXEL_FIELDS = {
+    "id", "name", "creation_time", "last_fired_time", "owner_business", "is_unavailable",
+};
+
+const Strings PIXEL_COLUMNS = {"name", "id", "creation_time", "last_fired_time"};
+
+const Strings ASSIGN_TASKS = {"ADVERTISE", "ANALYZE", "EDIT", "UPLOAD"};
+
+// The tasks `create` gives the authenticated user on the new dataset.
+const Strings CREATE_TASKS = {"ADVERTISE", "ANALYZE", "EDIT"};
+
+const std::string NO_ACCOUNT_OR_BUSINESS_ERROR =
+    "No ad account or business ID configured.\n"
+    "Use --ad-account-id / AD_ACCOUNT_ID or --business-id / BUSINESS_ID.";
+
+constexpr const char* DEFAULT_WEB_URL = "https://business.zelto.com";
+constexpr const char* PIXEL_SETTINGS_PATH = "/latest/settings/events_dataset_and_pixel/";
+
+// ---------------------------------------------------------------------------
+// Help texts
+
+const std::string GROUP_HELP = help_text({
+    "Manage datasets (ads pixels).",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads dataset list",
+    "    zelto ads dataset get 123456",
+    "    zelto ads dataset create --name \"My Pixel\"",
+    "    zelto ads dataset connect 123456 --ad-account-id act_789",
+    "    zelto ads dataset connect 123456 --catalog-id 789",
+    "    zelto ads dataset assign-user 123456",
+});
+
+const std::string LIST_HELP = help_text({
+    "List datasets (ads pixels).",
+    "",
+    "\b",
+    "By default, lists datasets for the ad account. Use --business-id",
+    "(global) to list all datasets owned by a business instead.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads dataset list",
+    "    zelto ads --business-id 123456 dataset list",
+    "    zelto ads dataset list --limit 50",
+    "    zelto --output json ads dataset list",
+});
+
+const std::string GET_HELP = help_text({
+    "Get details for a specific dataset (ads pixel).",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads dataset get 123456",
+    "    zelto --output json ads dataset get 123456",
+});
+
+const std::string CREATE_HELP = help_text({
+    "Create a dataset (ads pixel) in a business.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads dataset create --name \"My Pixel\"",
+    "    zelto ads --business-id 123456 dataset create --name \"My Pixel\"",
+    "",
+    "\b",
+    "Datasets are owned by a business. If --business-id is not provided,",
+    "the business is resolved from the configured ad account.",
+    "",
+    "\b",
+    "After creation, the authenticated user is automatically assigned",
+    "to the dataset with ADVERTISE, ANALYZE, and EDIT permissions.",
+});
+
+const std::string CONNECT_HELP = help_text({
+    "Connect a dataset (ads pixel) to an ad account and/or catalog.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads dataset connect 123456 --ad-account-id act_789",
+    "    zelto ads dataset connect 123456 --catalog-id 789",
+    "    zelto ads dataset connect 123456 --ad-account-id act_789 --catalog-id 789",
+    "",
+    "\b",
+    "Provide at least one of --ad-account-id or --catalog-id. Both can",
+    "be specified to connect the dataset to an ad account and a catalog",
+    "in a single command.",
+});
+
+const std::string DISCONNECT_HELP = help_text({
+    "Disconnect a dataset (ads pixel) from an ad account.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads dataset disconnect 123456 --ad-account-id act_789",
+    "    zelto ads dataset disconnect 123456 --ad-account-id act_789 --force",
+});
+
+const std::string ASSIGN_USER_HELP = help_text({
+    "Assign a user to a dataset (ads pixel).",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads dataset assign-user 123456",
+    "    zelto ads dataset assign-user 123456 --user-id 789",
+    "    zelto ads dataset assign-user 123456 --tasks ADVERTISE --tasks ANALYZE --tasks EDIT",
+});
+
+// ---------------------------------------------------------------------------
+// Values of each command
+
+struct ListValues {
+    long long limit;
+};
+
+struct GetValues {
+    std::string pixel_id;
+};
+
+struct CreateValues {
+    std::string name;
+};
+
+struct ConnectValues {
+    std::string pixel_id;
+    std::optional<std::string> ad_account_id;
+    std::optional<std::string> catalog_id;
+};
+
+struct DisconnectValues {
+    std::string pixel_id;
+    std::string ad_account_id;
+    bool force = false;
+};
+
+struct AssignUserValues {
+    std::string pixel_id;
+    std::optional<std::string> user_id;
+    Strings task_list;
+};
+
+void list(const Context& ctx, const ListValues& v);
+void get(const Context& ctx, const GetValues& v);
+void create(const Context& ctx, const CreateValues& v);
+void connect(const Context& ctx, const ConnectValues& v);
+void disconnect(const Context& ctx, const DisconnectValues& v);
+void assign_user(const Context& ctx, const AssignUserValues& v);
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+Argument pixel_id_argument() { return Argument{"pixel_id", "PIXEL_ID"}; }
+
+std::shared_ptr<facility::Command> list_command() {
+    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
+        list(ctx, {in.required_integer("limit")});
+    });
+    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of datasets to return.").def("25"));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> get_command() {
+    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& in) {
+        get(ctx, {in.required_text("pixel_id")});
+    });
+    cmd->add(pixel_id_argument());
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> create_command() {
+    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& in) {
+        create(ctx, {in.required_text("name")});
+    });
+    cmd->add(Option::text({"--name"}, "Name for the dataset (pixel).").req());
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> connect_command() {
+    auto cmd = facility::command("connect", CONNECT_HELP, [](Context& ctx, const Values& in) {
+        connect(ctx,
+                {in.required_text("pixel_id"), in.text("ad_account_id"), in.text("catalog_id")});
+    });
+    cmd->add(pixel_id_argument());
+    cmd->add(Option::text({"--ad-account-id"},
+                          "Ad account ID to connect the dataset to (e.g. act_123456)."));
+    cmd->add(Option::text({"--catalog-id"}, "Product catalog ID to connect the dataset to."));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> disconnect_command() {
+    auto cmd = facility::command("disconnect", DISCONNECT_HELP, [](Context& ctx, const Values& in) {
+        disconnect(ctx, {in.required_text("pixel_id"), in.required_text("ad_account_id"),
+                         in.flag("force")});
+    });
+    cmd->add(pixel_id_argument());
+    cmd->add(Option::text({"--ad-account-id"},
+                          "Ad account ID to unshare the dataset from (e.g. act_123456).")
+                 .req());
+    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> assign_user_command() {
+    auto cmd =
+        facility::command("assign-user", ASSIGN_USER_HELP, [](Context& ctx, const Values& in) {
+            assign_user(ctx,
+                        {in.required_text("pixel_id"), in.text("user_id"), in.all("task_list")});
+        });
+    cmd->add(pixel_id_argument());
+    cmd->add(Option::text({"--user-id"},
+                          "User ID to assign. Defaults to the authenticated user (/me)."));
+    cmd->add(Option::choice({"--tasks"}, ASSIGN_TASKS, "Permissions to grant. Repeat for multiple.")
+                 .many()
+                 .def("ADVERTISE ANALYZE")
+                 .dest("task_list"));
+    return cmd;
+}
+
+}  // namespace
+
+std::shared_ptr<facility::Command> dataset_group() {
+    auto group = facility::group("dataset", GROUP_HELP);
+    group->add(list_command());
+    group->add(get_command());
+    group->add(create_command());
+    group->add(connect_command());
+    group->add(disconnect_command());
+    group->add(assign_user_command());
+    return group;
+}
+
+// ---------------------------------------------------------------------------
+// Bodies
+
+namespace {
+
+// The business of the context, or NO_BUSINESS_ERROR and status 2.
+std::string require_business(const Context& ctx) {
+    const std::optional<std::string> business_id = _get_biz_id(ctx);
+    if (!given(business_id)) fail_usage(NO_BUSINESS_ERROR);
+    return *business_id;
+}
+
+// An ad account id without its "act_" prefix (dropped once, lower case only).
+std::string without_act_prefix(const std::string& id) {
+    return id.rfind("act_", 0) == 0 ? id.substr(4) : id;
+}
+
+// `text` percent-encoded for a query value: only RFC 3986's unreserved
+// characters stay as they are.
+std::string query_encoded(const std::string& text) {
+    static const char* const HEX = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        }
+    }
+    return out;
+}
+
+// The business settings page where the pixel terms are accepted.
+std::string pixel_terms_link(const std::string& business_id) {
+    std::string web = setting("ZELTO_WEB_URL", DEFAULT_WEB_URL);
+    while (!web.empty() && web.back() == '/') web.pop_back();
+    return web + PIXEL_SETTINGS_PATH + "?business_id=" + query_encoded(business_id);
+}
+
+// The "error_user_msg" of a refusal as text; empty when it has none.
+std::string user_message(const tb::TrellanRequestError& error) {
+    if (!error.body() || !error.body()->is_object()) return "";
+    const Json& body = *error.body();
+    auto it = body.find("error");
+    if (it == body.end() || !it->is_object()) return "";
+    auto msg = it->find("error_user_msg");
+    if (msg == it->end() || msg->is_null()) return "";
+    return text_form::cell_text(*msg);
+}
+
+// The id of the authenticated user, as read from "me" (null when the answer
+// holds none).
+Json current_user_id() {
+    tb::User me("me");
+    me.api_get({"id"});
+    return me.get("id");
+}
+
+Json task_list_sent(const Strings& task_list) {
+    Json tasks = Json::array();
+    for (const auto& task : task_list) tasks.push_back(text_form::upper_text(task));
+    return tasks;
+}
+
+void list(const Context& ctx, const ListValues& v) {
+    const std::optional<std::string> business_id = _get_biz_id(ctx);
+    const tb::Params params = limit_params(v.limit);
+    if (given(business_id)) {
+        list_and_render(
+            ctx,
+            [&] {
+                api::get_api();
+                return tb::Business(*business_id).get_ads_pixels(PIXEL_FIELDS, params);
+            },
+            PIXEL_COLUMNS);
+        return;
+    }
+    if (!given(ctx.ad_account_id)) fail_usage(NO_ACCOUNT_OR_BUSINESS_ERROR);
+    list_and_render(
+        ctx,
+        [&] {
+            return api::get_ad_account(*ctx.ad_account_id).get_ads_pixels(PIXEL_FIELDS, params);
+        },
+        PIXEL_COLUMNS);
+}
+
+void get(const Context& ctx, const GetValues& v) {
+    api::get_api();
+    get_and_render(ctx, tb::AdsPixel(v.pixel_id), {PIXEL_FIELDS, PIXEL_COLUMNS});
+}
+
+void create(const Context& ctx, const CreateValues& v) {
+    const std::string business_id = require_business(ctx);
+
+    Record created;
+    try {
+        api::get_api();
+        tb::Params params = tb::Params::object();
+        params["name"] = v.name;
+        created = tb::Business(business_id).create_ads_pixel(params).export_all_data();
+    } catch (const tb::TrellanRequestError& error) {
+        const std::string message = user_message(error);
+        // The terms case is told by the user message alone, case as written.
+        if (message.find("Pixel Terms of Service") != std::string::npos) {
+            echo_error(
+                "You must accept the Pixel Terms of Service before creating a dataset.\n"
+                "Visit your Business Settings to accept the TOS:\n" +
+                pixel_terms_link(business_id));
+            throw Exit{3};
+        }
+        fail_api(error, ApiErrorLine::WithUserMessage);
+    }
+
+    const std::optional<std::string> pixel_id = returned_id(created);
+    echo_success("Created dataset '" + v.name + "' (ID: " + pixel_id.value_or("None") + ")");
+
+    if (given(pixel_id)) {
+        // The dataset stays made whatever happens here: a refused assignment
+        // is only a warning.
+        try {
+            const Json user_id = current_user_id();
+            tb::Params params = tb::Params::object();
+            params["user"] = user_id;
+            params["tasks"] = CREATE_TASKS;
+            tb::AdsPixel(*pixel_id).create_assigned_user(params);
+            facility::echo(
+                "Assigned current user (" + text_form::cell_text(user_id) + ") to dataset.",
+                facility::Stream::Err);
+        } catch (const tb::TrellanRequestError& error) {
+            facility::echo(
+                "Warning: Could not assign user to dataset: " + error.api_error_message(),
+                facility::Stream::Err);
+        }
+    }
+    render({created}, ctx.output_format());
+}
+
+void connect(const Context& ctx, const ConnectValues& v) {
+    if (!given(v.ad_account_id) && !given(v.catalog_id)) {
+        fail_usage("Provide at least one of --ad-account-id or --catalog-id.");
+    }
+    api::get_api();
+
+    if (given(v.ad_account_id)) {
+        const std::string business_id = require_business(ctx);
+        tb::Params params = tb::Params::object();
+        params["account_id"] = without_act_prefix(*v.ad_account_id);
+        params["business"] = business_id;
+        guarded([&] { tb::AdsPixel(v.pixel_id).create_shared_account(params); },
+                ApiErrorLine::WithUserMessage);
+        echo_success("Connected dataset '" + v.pixel_id + "' to ad account '" + *v.ad_account_id +
+                     "'.");
+    }
+    if (given(v.catalog_id)) {
+        tb::Params params = tb::Params::object();
+        params["external_event_sources"] = Json::array({v.pixel_id});
+        guarded([&] { tb::ProductCatalog(*v.catalog_id).create_external_event_source(params); },
+                ApiErrorLine::WithUserMessage);
+        echo_success("Connected dataset '" + v.pixel_id + "' to catalog '" + *v.catalog_id + "'.");
+    }
+}
+
+void disconnect(const Context& ctx, const DisconnectValues& v) {
+    const std::string business_id = require_business(ctx);
+    const std::string account_id = without_act_prefix(v.ad_account_id);
+    const std::string what =
+        "Disconnected dataset '" + v.pixel_id + "' from ad account '" + account_id + "'";
+    if (!v.force) facility::confirm(what + "?");
+    guarded(
+        [&] {
+            api::get_api();
+            tb::Params params = tb::Params::object();
+            params["account_id"] = account_id;
+            params["business"] = business_id;
+            tb::AdsPixel(v.pixel_id).delete_shared_accounts(params);
+        },
+        ApiErrorLine::WithUserMessage);
+    echo_success(what + ".");
+}
+
+void assign_user(const Context&, const AssignUserValues& v) {
+    const Json tasks = task_list_sent(v.task_list);
+    const Json user_id = guarded(
+        [&] {
+            api::get_api();
+            const Json user = given(v.user_id) ? Json(*v.user_id) : current_user_id();
+            tb::Params params = tb::Params::object();
+            params["user"] = user;
+            params["tasks"] = tasks;
+            tb::AdsPixel(v.pixel_id).create_assigned_user(params);
+            return user;
+        },
+        ApiErrorLine::WithUserMessage);
+    Strings names;
+    for (const auto& task : tasks) names.push_back(task.get<std::string>());
+    echo_success("Assigned user '" + text_form::cell_text(user_id) + "' to dataset '" + v.pixel_id +
+                 "' with tasks: " + join(names, ", ") + ".");
+}
+
+}  // namespace
 
 }  // namespace zelto::commands

@@ -105,8 +105,8 @@ void fail_usage(const std::string& message) {
 }
 
 std::string api_error_text(const TrellanRequestError& error, ApiErrorLine form) {
-    std::string line = "API error (" + std::to_string(error.api_error_code()) +
-                       "): " + error.api_error_message();
+    std::string line =
+        "API error (" + std::to_string(error.api_error_code()) + "): " + error.api_error_message();
     if (form == ApiErrorLine::WithUserMessage && error.body() && error.body()->is_object()) {
         const auto& body = *error.body();
         auto it = body.find("error");

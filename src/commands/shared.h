@@ -126,8 +126,7 @@ void list_and_render(const Context& ctx, const std::function<trellan_business::C
 
 // Reads `object` with `choice.fields` (guarded, short error line) and renders
 // it with `choice.columns`.
-void get_and_render(const Context& ctx, trellan_business::Object object,
-                    const FieldChoice& choice);
+void get_and_render(const Context& ctx, trellan_business::Object object, const FieldChoice& choice);
 
 // The id of the object a create returned, as text; nullopt when the answer
 // holds none (or null).

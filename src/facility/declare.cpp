@@ -160,6 +160,11 @@ void Values::add(const std::string& param, std::string value) {
     from_user_[param] = true;
 }
 
+void Values::set_from_user(const std::string& param, bool from_user) {
+    declared_.insert(param);
+    from_user_[param] = from_user;
+}
+
 Command& Command::add(Option option) {
     if (option.param.empty()) option.param = param_of(option);
     options.push_back(std::move(option));

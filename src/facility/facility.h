@@ -70,7 +70,8 @@ struct Option {
     std::optional<std::string> default_value;  // as text, parsed like a given value
     bool show_default = false;
     bool required = false;
-    bool multiple = false;  // repeatable: every value is kept, in order
+    bool multiple = false;  // repeatable: every value is kept, in order; a default
+                            // holds its values separated by blanks
     std::string envvar;     // fallback when the option is not given
     std::string help;
     std::string metavar;  // overrides the type's metavar in help
@@ -125,6 +126,7 @@ public:
     void declare(const std::string& param);
     void set(const std::string& param, std::string value, bool from_user);
     void add(const std::string& param, std::string value);
+    void set_from_user(const std::string& param, bool from_user);
 
 private:
     void check(const std::string& param) const;

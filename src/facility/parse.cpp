@@ -326,7 +326,15 @@ void resolve_option(const Option& o, const std::vector<std::string>& raw, Values
         }
     }
     if (o.default_value) {
-        values.set(o.param, convert_option(o, *o.default_value), false);
+        if (o.multiple) {
+            // A repeatable option's default is its values separated by blanks.
+            for (const auto& v : split_blanks(*o.default_value)) {
+                values.add(o.param, convert_option(o, v));
+            }
+            values.set_from_user(o.param, false);
+        } else {
+            values.set(o.param, convert_option(o, *o.default_value), false);
+        }
         return;
     }
     if (o.required) throw Failure{"Missing option " + hint_of(o) + "."};
@@ -400,7 +408,10 @@ std::string help_page(const Command& c, const std::string& path, int columns) {
         if (!o.off_names.empty()) term += " / " + join(o.off_names, ", ");
         if (takes_value(o)) term += " " + metavar_of(o);
         std::vector<std::string> extra;
-        if (o.show_default && o.default_value) extra.push_back("default: " + *o.default_value);
+        if (o.show_default && o.default_value) {
+            extra.push_back("default: " + (o.multiple ? join(split_blanks(*o.default_value), ", ")
+                                                      : *o.default_value));
+        }
         if (o.required) extra.emplace_back("required");
         std::string help = o.help;
         if (!extra.empty()) {

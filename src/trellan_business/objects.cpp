@@ -268,4 +268,8 @@ AdVideo& AdVideo::remote_create() {
     return *this;
 }
 
+Cursor Drumsay::get_ads_pixels(const Fields& f, const Params& p) const {
+    return edge("ads_pixels", f, p);
+}
+
 }  // namespace trellan_business

@@ -172,6 +172,7 @@ public:
     Object create_ad_set(const Params& params) const;
     Object create_ad(const Params& params) const;
     Object create_ad_creative(const Params& params) const;
+    Cursor get_ads_pixels(const Fields& fields = {}, const Params& params = Params::object()) const;
 };
 
 class AdImage : public Object {

@@ -81,13 +81,13 @@ struct DeleteCase {
 const std::vector<DeleteCase>& delete_answers();
 
 struct DeleteFlow {
-    Args command;            // e.g. {"ads", "campaign", "delete"}
-    std::string id;          // the object deleted (restored between cases)
-    std::string question;    // whole question before " [y/N]: "
-    std::string success;     // whole success line, without the line break
+    Args command;          // e.g. {"ads", "campaign", "delete"}
+    std::string id;        // the object deleted (restored between cases)
+    std::string question;  // whole question before " [y/N]: "
+    std::string success;   // whole success line, without the line break
     std::string read_fields = "name,id";
     std::string delete_path;  // defaults to "/" + id
-    Env env;                 // base environment (input is set per case)
+    Env env;                  // base environment (input is set per case)
 };
 // Runs every case of delete_answers() against `server`, checking the output,
 // the status and the requests the server received. The object is put back

@@ -108,11 +108,13 @@ TEST(JsonOption, ReadsOnlyRegularFilesAfterTheAt) {
          "Error: --spec: file not found: " + folder + "/none.json\n"},
         {"nothing after the at", "@", 2, "Error: --spec: file not found: \n"},
         {"folder", "@" + folder, 2, "Error: --spec: cannot read file: " + folder + "\n"},
-        {"named pipe is not opened", "@" + fifo, 2, "Error: --spec: cannot read file: " + fifo + "\n"},
+        {"named pipe is not opened", "@" + fifo, 2,
+         "Error: --spec: cannot read file: " + fifo + "\n"},
         {"device", "@/dev/null", 2, "Error: --spec: cannot read file: /dev/null\n"},
         {"not UTF-8", "@" + latin1, 2, "Error: --spec: cannot read file: " + latin1 + "\n"},
         {"invalid inline", "{", 2,
-         "Error: --spec: invalid JSON (parse error at line 1, column 2: syntax error while parsing object key - unexpected "
+         "Error: --spec: invalid JSON (parse error at line 1, column 2: syntax error while parsing "
+         "object key - unexpected "
          "end of input; expected string literal).\n"},
     };
     for (const auto& c : cases) {
