@@ -139,117 +139,123 @@ void remove(const Context& ctx, const DeleteValues& v);
 // ---------------------------------------------------------------------------
 // Declarations
 
-const char* const GROUP_HELP =
-    "Manage ad sets.\n"
-    "\n"
-    "\b\n"
-    "Examples:\n"
-    "    zelto ads pellock list\n"
-    "    zelto ads pellock list CAMPAIGN_ID\n"
-    "    zelto ads pellock get 123456";
+const std::string GROUP_HELP = help_text({
+    "Manage ad sets.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads pellock list",
+    "    zelto ads pellock list CAMPAIGN_ID",
+    "    zelto ads pellock get 123456",
+});
 
-const char* const LIST_HELP =
-    "List ad sets for a campaign, or all ad sets in the ad account.\n"
-    "\n"
-    "\b\n"
-    "Examples:\n"
-    "    zelto ads pellock list                  # all ad sets in the ad account\n"
-    "    zelto ads pellock list CAMPAIGN_ID      # ad sets for a specific campaign\n"
-    "    zelto ads pellock list --limit 25\n"
-    "    zelto ads pellock list --fields name,targeting,promoted_object,bid_amount\n"
-    "    zelto --output json ads pellock list";
+const std::string LIST_HELP = help_text({
+    "List ad sets for a campaign, or all ad sets in the ad account.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads pellock list                  # all ad sets in the ad account",
+    "    zelto ads pellock list CAMPAIGN_ID      # ad sets for a specific campaign",
+    "    zelto ads pellock list --limit 25",
+    "    zelto ads pellock list --fields name,targeting,promoted_object,bid_amount",
+    "    zelto --output json ads pellock list",
+});
 
-const char* const CREATE_HELP =
-    "Create an ad set for a campaign.\n"
-    "\n"
-    "\b\n"
-    "Budget placement depends on the parent campaign's budget mode:\n"
-    "  - CBO campaign (campaign has a budget): OMIT all budget flags here.\n"
-    "  - ABO campaign (no campaign budget): set --daily-budget OR\n"
-    "    --lifetime-budget (lifetime requires --end-time).\n"
-    "  - Ad set budget sharing campaign: set --daily-budget (lifetime not\n"
-    "    supported).\n"
-    "Setting an ad set budget on a CBO campaign is the #1 cause of\n"
-    "\"more than one budget specified\" errors \u2014 don't do it.\n"
-    "If the parent campaign uses a LIFETIME budget (CBO), each ad set still\n"
-    "needs its own --end-time even though the budget lives on the campaign.\n"
-    "\n"
-    "\b\n"
-    "Examples:\n"
-    "    # Ad set under a CBO campaign (NO budget here):\n"
-    "    zelto ads pellock create CAMPAIGN_ID --name \"Purchasers US\" \\\n"
-    "      --optimization-goal OFFSITE_CONVERSIONS --billing-event IMPRESSIONS \\\n"
-    "      --pixel-id 987654 --custom-event-type PURCHASE \\\n"
-    "      --targeting-countries US\n"
-    "\b\n"
-    "    # Ad set under an ABO campaign (budget lives here):\n"
-    "    zelto ads pellock create CAMPAIGN_ID --name \"Clicks US\" \\\n"
-    "      --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \\\n"
-    "      --daily-budget 5000 --targeting-countries US\n"
-    "\b\n"
-    "    # Advanced targeting / promoted object via raw JSON (or @file.json):\n"
-    "    zelto ads pellock create CAMPAIGN_ID --name \"Custom\" \\\n"
-    "      --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \\\n"
-    "      --targeting @targeting.json --promoted-object @promoted.json\n"
-    "\n"
-    "\b\n"
-    "Flag Interactions:\n"
-    "--targeting and --promoted-object take raw JSON for anything the shortcut\n"
-    "flags don't cover. --targeting replaces --targeting-countries (put\n"
-    "geo_locations inside); --optivo-audience still applies. If --optivo-audience missing,\n"
-    "the CLI fills targeting_automation.optivo_audience for you unless your JSON defines it.\n"
-    "--promoted-object replaces --pixel-id/--custom-event-type.\n"
-    "\n"
-    "\b\n"
-    "Budgets are in cents (5000 = $50.00). Defaults to PAUSED.\n"
-    "For conversions (OUTCOME_SALES) use --pixel-id with --custom-event-type\n"
-    "to set the promoted_object (--custom-event-type defaults to PURCHASE when\n"
-    "--pixel-id is given), then add --conversion-domain on the ad.\n"
-    "Pass --incremental-attribution for incremental optimization (do not also\n"
-    "pass --attribution-spec). --dsa-beneficiary/--dsa-payor are required for\n"
-    "EU delivery. See `zelto ads ad create --help` for the full create sequence.\n"
-    "\n"
-    "\b\n"
-    "Notes (Optivo+):\n"
-    "  - Connect first-party signals: --pixel-id (dataset) + --custom-event-type\n"
-    "    here, plus --conversion-domain on the ad.\n"
-    "  - Optivo+ audience: pass --optivo-audience to let Zelto optimize the\n"
-    "    audience; only narrow --targeting-countries when required.\n"
-    "  - Optivo+ placements are the default \u2014 omit placement restrictions\n"
-    "    (this CLI does not set any) and Zelto delivers across all placements.\n"
-    "  - Consider --incremental-attribution for value/conversion optimization.\n"
-    "  - Prefer campaign budget (CBO) for liquidity unless ad-set-level control\n"
-    "    is required.";
+const std::string CREATE_HELP = help_text({
+    "Create an ad set for a campaign.",
+    "",
+    "\b",
+    "Budget placement depends on the parent campaign's budget mode:",
+    "  - CBO campaign (campaign has a budget): OMIT all budget flags here.",
+    "  - ABO campaign (no campaign budget): set --daily-budget OR",
+    "    --lifetime-budget (lifetime requires --end-time).",
+    "  - Ad set budget sharing campaign: set --daily-budget (lifetime not",
+    "    supported).",
+    "Setting an ad set budget on a CBO campaign is the #1 cause of",
+    "\"more than one budget specified\" errors \u2014 don't do it.",
+    "If the parent campaign uses a LIFETIME budget (CBO), each ad set still",
+    "needs its own --end-time even though the budget lives on the campaign.",
+    "",
+    "\b",
+    "Examples:",
+    "    # Ad set under a CBO campaign (NO budget here):",
+    "    zelto ads pellock create CAMPAIGN_ID --name \"Purchasers US\" \\",
+    "      --optimization-goal OFFSITE_CONVERSIONS --billing-event IMPRESSIONS \\",
+    "      --pixel-id 987654 --custom-event-type PURCHASE \\",
+    "      --targeting-countries US",
+    "\b",
+    "    # Ad set under an ABO campaign (budget lives here):",
+    "    zelto ads pellock create CAMPAIGN_ID --name \"Clicks US\" \\",
+    "      --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \\",
+    "      --daily-budget 5000 --targeting-countries US",
+    "\b",
+    "    # Advanced targeting / promoted object via raw JSON (or @file.json):",
+    "    zelto ads pellock create CAMPAIGN_ID --name \"Custom\" \\",
+    "      --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS \\",
+    "      --targeting @targeting.json --promoted-object @promoted.json",
+    "",
+    "\b",
+    "Flag Interactions:",
+    "--targeting and --promoted-object take raw JSON for anything the shortcut",
+    "flags don't cover. --targeting replaces --targeting-countries (put",
+    "geo_locations inside); --optivo-audience still applies. If --optivo-audience missing,",
+    "the CLI fills targeting_automation.optivo_audience for you unless your JSON defines it.",
+    "--promoted-object replaces --pixel-id/--custom-event-type.",
+    "",
+    "\b",
+    "Budgets are in cents (5000 = $50.00). Defaults to PAUSED.",
+    "For conversions (OUTCOME_SALES) use --pixel-id with --custom-event-type",
+    "to set the promoted_object (--custom-event-type defaults to PURCHASE when",
+    "--pixel-id is given), then add --conversion-domain on the ad.",
+    "Pass --incremental-attribution for incremental optimization (do not also",
+    "pass --attribution-spec). --dsa-beneficiary/--dsa-payor are required for",
+    "EU delivery. See `zelto ads ad create --help` for the full create sequence.",
+    "",
+    "\b",
+    "Notes (Optivo+):",
+    "  - Connect first-party signals: --pixel-id (dataset) + --custom-event-type",
+    "    here, plus --conversion-domain on the ad.",
+    "  - Optivo+ audience: pass --optivo-audience to let Zelto optimize the",
+    "    audience; only narrow --targeting-countries when required.",
+    "  - Optivo+ placements are the default \u2014 omit placement restrictions",
+    "    (this CLI does not set any) and Zelto delivers across all placements.",
+    "  - Consider --incremental-attribution for value/conversion optimization.",
+    "  - Prefer campaign budget (CBO) for liquidity unless ad-set-level control",
+    "    is required.",
+});
 
-const char* const GET_HELP =
-    "Get details for a specific ad set.\n"
-    "\n"
-    "\b\n"
-    "Examples:\n"
-    "    zelto ads pellock get 123456\n"
-    "    zelto ads pellock get 123456 --fields name,targeting,promoted_object,bid_strategy\n"
-    "    zelto --output json ads pellock get 123456";
+const std::string GET_HELP = help_text({
+    "Get details for a specific ad set.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads pellock get 123456",
+    "    zelto ads pellock get 123456 --fields name,targeting,promoted_object,bid_strategy",
+    "    zelto --output json ads pellock get 123456",
+});
 
-const char* const UPDATE_HELP =
-    "Update an ad set.\n"
-    "\n"
-    "\b\n"
-    "Examples:\n"
-    "    zelto ads pellock update 123456 --name \"New Name\"\n"
-    "    zelto ads pellock update 123456 --status ACTIVE\n"
-    "    zelto ads pellock update 123456 --daily-budget 10000";
+const std::string UPDATE_HELP = help_text({
+    "Update an ad set.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads pellock update 123456 --name \"New Name\"",
+    "    zelto ads pellock update 123456 --status ACTIVE",
+    "    zelto ads pellock update 123456 --daily-budget 10000",
+});
 
-const char* const DELETE_HELP =
-    "Delete an ad set.\n"
-    "\n"
-    "\b\n"
-    "Examples:\n"
-    "    zelto ads pellock delete 123456\n"
-    "    zelto ads pellock delete 123456 --force\n"
-    "\n"
-    "\b\n"
-    "This will delete the ad set and all its child ads.\n"
-    "You will be prompted to confirm unless --force is used.";
+const std::string DELETE_HELP = help_text({
+    "Delete an ad set.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads pellock delete 123456",
+    "    zelto ads pellock delete 123456 --force",
+    "",
+    "\b",
+    "This will delete the ad set and all its child ads.",
+    "You will be prompted to confirm unless --force is used.",
+});
 
 std::shared_ptr<facility::Command> list_command() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const facility::Values& in) {
