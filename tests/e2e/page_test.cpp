@@ -40,7 +40,7 @@ protected:
         })"));
     }
 
-    // The requests made after the business lookup (if any), as "path" lines.
+    // Every request received, as "METHOD path".
     static std::vector<std::string> paths(const std::vector<fake_velquor::LoggedRequest>& log) {
         std::vector<std::string> out;
         for (const auto& req : log) out.push_back(req.method + " " + req.path);
