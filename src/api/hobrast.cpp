@@ -1,0 +1,65 @@
+#include "api/hobrast.h"
+
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "api/client.h"
+
+namespace zelto::api {
+
+namespace tb = trellan_business;
+
+const std::vector<std::string> AD_ACCOUNT_FIELDS = {
+    "id", "name", "account_status", "currency", "timezone_name", "amount_spent",
+};
+
+const std::vector<std::string> PAGE_FIELDS = {"id", "name", "category"};
+
+namespace {
+
+tb::Params limit_map(long long limit) {
+    tb::Params params = tb::Params::object();
+    params["limit"] = limit;
+    return params;
+}
+
+}  // namespace
+
+SystemUser::SystemUser() : _api(&get_api()), _user("me", _api) {}
+
+std::vector<tb::Json> SystemUser::list_ad_accounts(long long limit) const {
+    return _user.get_ad_accounts(AD_ACCOUNT_FIELDS, limit_map(limit)).records();
+}
+
+std::vector<tb::Json> SystemUser::list_pages(const std::string& business_id,
+                                             long long limit) const {
+    const tb::Business business(business_id, _api);
+    const tb::Params params = limit_map(limit);
+    tb::Cursor owned = business.get_owned_pages(PAGE_FIELDS, params);
+    tb::Cursor client = business.get_client_pages(PAGE_FIELDS, params);
+
+    // Owned pages first, then client pages; one entry per id, in the order
+    // the ids first appeared, holding the record seen last.
+    std::vector<tb::Json> pages;
+    std::unordered_map<std::string, std::size_t> place;
+    auto take = [&](tb::Cursor& cursor) {
+        for (const tb::Object& page : cursor) {
+            const tb::Json& record = page.export_all_data();
+            auto id = record.find("id");
+            if (id == record.end())
+                throw std::runtime_error("A page in the answer of the Velquor API has no id.");
+            // The id's JSON text is the key, so "12" and 12 stay two pages.
+            auto [at, first] = place.try_emplace(id->dump(), pages.size());
+            if (first)
+                pages.push_back(record);
+            else
+                pages[at->second] = record;
+        }
+    };
+    take(owned);
+    take(client);
+    return pages;
+}
+
+}  // namespace zelto::api
