@@ -56,6 +56,10 @@ step ads pellock list
 step ads pellock list 120001
 step ads campaign create --name "Demo Summer" --objective OUTCOME_TRAFFIC --daily-budget 3000
 step ads campaign list --limit 2
+step ads ad list 230001
+step ads drumsay list
+step ads page list
+step --output plain ads dataset list
 
 echo
 echo "$ran commands ran, $failed ended with a non-zero status."
