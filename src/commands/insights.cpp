@@ -134,9 +134,9 @@ namespace {
 // is added by _call_insights).
 tb::Params _build_params(const std::string& level, const std::optional<std::string>& date_preset,
                          const std::optional<std::string>& since,
-                         const std::optional<std::string>& until,
-                         const std::string& time_increment, const Strings& breakdowns,
-                         const std::optional<std::string>& sort, long long limit) {
+                         const std::optional<std::string>& until, const std::string& time_increment,
+                         const Strings& breakdowns, const std::optional<std::string>& sort,
+                         long long limit) {
     tb::Params params = tb::Params::object();
     params["level"] = level;
     params["limit"] = limit;
@@ -196,8 +196,7 @@ void insights_get(const Context& ctx, const GetValues& v) {
     const tb::Params params = _build_params(level, effective_date_preset, v.since, v.until,
                                             v.time_increment, v.breakdown, v.sort, v.limit);
 
-    guarded([&] { _call_insights(node_id, metric_fields, params); },
-            ApiErrorLine::WithUserMessage);
+    guarded([&] { _call_insights(node_id, metric_fields, params); }, ApiErrorLine::WithUserMessage);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "commands/study.h"
 
 #include <charconv>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,8 +29,8 @@ using facility::Values;
 const Strings STUDY_DEFAULT_FIELDS = {"id", "name", "type", "start_time", "end_time"};
 
 const Strings STUDY_TYPES = {
-    "BACKEND_AB_TESTING", "CONTINUOUS_LIFT_CONFIG", "GEO_LIFT", "LIFT", "SPLIT_TEST",
-    "SPLIT_TEST_V2",
+    "BACKEND_AB_TESTING", "CONTINUOUS_LIFT_CONFIG", "GEO_LIFT", "LIFT",
+    "SPLIT_TEST",         "SPLIT_TEST_V2",
 };
 
 const Strings STUDY_STATUSES = {
@@ -38,7 +38,7 @@ const Strings STUDY_STATUSES = {
 };
 
 const Strings OBJECTIVE_TYPES = {
-    "SALES", "NONSALES", "MAE",       "TELCO",          "FTL",         "MAI",
+    "SALES",   "NONSALES",  "MAE",   "TELCO",          "FTL",         "MAI",
     "PARTNER", "BRANDLIFT", "BRAND", "MPC_CONVERSION", "CONVERSIONS",
 };
 
@@ -112,11 +112,12 @@ std::shared_ptr<facility::Command> declare_list() {
                           "Comma-separated AdStudy types. Choices: " + join(STUDY_TYPES, ",") + ".")
                  .dest("study_types_arg"));
     cmd->add(Option::choice({"--study-status"}, STUDY_STATUSES, "AdStudy status filter."));
-    cmd->add(Option::text({"--name-query"},
-                          "Substring match on study name (study_name_query_string)."));
-    cmd->add(Option::text({"--objective-types"}, "Comma-separated AdStudy objective types. "
-                                                 "Choices: " +
-                                                     join(OBJECTIVE_TYPES, ",") + ".")
+    cmd->add(
+        Option::text({"--name-query"}, "Substring match on study name (study_name_query_string)."));
+    cmd->add(Option::text({"--objective-types"},
+                          "Comma-separated AdStudy objective types. "
+                          "Choices: " +
+                              join(OBJECTIVE_TYPES, ",") + ".")
                  .dest("objective_types_arg"));
     cmd->add(Option::datetime({"--max-creation-time"}, DATE_FORMATS,
                               "Upper bound on study creation time" + TIME_HELP_TAIL));
@@ -176,7 +177,8 @@ long long days_from_civil(long long year, unsigned month, unsigned day) {
     const long long year_of_era = year - era * 400;
     const unsigned shifted_month = month > 2 ? month - 3 : month + 9;
     const long long day_of_year = (153 * shifted_month + 2) / 5 + day - 1;
-    const long long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    const long long day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
     return era * 146097 + day_of_era - 719468;
 }
 

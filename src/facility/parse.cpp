@@ -136,7 +136,7 @@ bool exact_widths(const std::string& format, const std::string& value) {
             char spec = format[++f];
             if (spec == '%') {
                 want = '%';
-            } else if (spec == 'Y' || std::string_view("mdHMS").find(spec) != std::string_view::npos) {
+            } else if (std::string_view("YmdHMS").find(spec) != std::string_view::npos) {
                 const std::size_t least = spec == 'Y' ? 4 : 1;
                 const std::size_t most = spec == 'Y' ? 4 : 2;
                 std::size_t n = 0;
