@@ -114,11 +114,10 @@ std::shared_ptr<facility::Command> declare_list() {
     cmd->add(Option::choice({"--study-status"}, STUDY_STATUSES, "AdStudy status filter."));
     cmd->add(
         Option::text({"--name-query"}, "Substring match on study name (study_name_query_string)."));
-    cmd->add(Option::text({"--objective-types"},
-                          "Comma-separated AdStudy objective types. "
-                          "Choices: " +
-                              join(OBJECTIVE_TYPES, ",") + ".")
-                 .dest("objective_types_arg"));
+    cmd->add(
+        Option::text({"--objective-types"}, "Comma-separated AdStudy objective types. Choices: " +
+                                                join(OBJECTIVE_TYPES, ",") + ".")
+            .dest("objective_types_arg"));
     cmd->add(Option::datetime({"--max-creation-time"}, DATE_FORMATS,
                               "Upper bound on study creation time" + TIME_HELP_TAIL));
     cmd->add(Option::datetime({"--min-cooldown-start-time"}, DATE_FORMATS,
