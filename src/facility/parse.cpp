@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <ostream>
 #include <set>
+#include <string_view>
 
 #include "facility/facility.h"
 #include "facility/layout.h"
@@ -122,11 +123,45 @@ std::string to_choice(const Option& o, const std::string& value) {
     throw Failure{"'" + value + "' is not one of " + join(o.choices, ", ", "'") + "."};
 }
 
+// strptime is laxer than the formats say: it takes a year of one to four
+// digits, blanks before a number and no blank where the format has one. A
+// value must hold %Y as four digits, %m %d %H %M %S as one or two, and every
+// other character of the format as it stands. Other directives are left to
+// strptime alone.
+bool exact_widths(const std::string& format, const std::string& value) {
+    std::size_t at = 0;
+    for (std::size_t f = 0; f < format.size(); ++f) {
+        char want = format[f];
+        if (want == '%' && f + 1 < format.size()) {
+            char spec = format[++f];
+            if (spec == '%') {
+                want = '%';
+            } else if (std::string_view("YmdHMS").find(spec) != std::string_view::npos) {
+                const std::size_t least = spec == 'Y' ? 4 : 1;
+                const std::size_t most = spec == 'Y' ? 4 : 2;
+                std::size_t n = 0;
+                while (at + n < value.size() && n < most &&
+                       std::isdigit(static_cast<unsigned char>(value[at + n]))) {
+                    ++n;
+                }
+                if (n < least) return false;
+                at += n;
+                continue;
+            } else {
+                return true;
+            }
+        }
+        if (at >= value.size() || value[at] != want) return false;
+        ++at;
+    }
+    return at == value.size();
+}
+
 std::string to_datetime(const Option& o, const std::string& value) {
     for (const auto& format : o.formats) {
         std::tm tm{};
         const char* end = strptime(value.c_str(), format.c_str(), &tm);
-        if (!end || *end != '\0') continue;
+        if (!end || *end != '\0' || !exact_widths(format, value)) continue;
         // strptime takes 31 for any month; a day the month lacks is refused.
         std::tm check = tm;
         check.tm_isdst = 0;
