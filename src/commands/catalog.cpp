@@ -1,8 +1,271 @@
+// The `catalog` group: the product catalogs a business owns.
 #include "commands/catalog.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/shared.h"
+#include "output.h"
+#include "trellan_business/objects.h"
 
 namespace zelto::commands {
 
-// Placeholder until the group's commands land.
-std::shared_ptr<facility::Command> catalog_group() { return facility::group("catalog", ""); }
+namespace {
+
+// ---------------------------------------------------------------------------
+// Constants
+
+const Strings CATALOG_FIELDS = {"id",         "name",    "vertical", "product_count",
+                                "feed_count", "business"};
+
+// "business" is read but is no column.
+const Strings CATALOG_COLUMNS = {"name", "id", "vertical", "product_count", "feed_count"};
+
+const Strings VERTICALS = {
+    "adoptable_pets",
+    "commerce",
+    "destinations",
+    "flights",
+    "generic",
+    "home_listings",
+    "hotels",
+    "local_service_businesses",
+    "offer_items",
+    "offline_commerce",
+    "transactable_items",
+    "vehicles",
+};
+
+using facility::Argument;
+using facility::Option;
+using facility::Values;
+using trellan_business::Business;
+using trellan_business::Params;
+using trellan_business::ProductCatalog;
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+const std::string GROUP_HELP = help_text({
+    "Manage product catalogs.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads catalog list",
+    "    zelto ads catalog get 123456",
+    "    zelto ads catalog create --name \"My Catalog\"",
+    "    zelto ads catalog update 123456 --name \"Renamed Catalog\"",
+    "    zelto ads catalog delete 123456",
+});
+
+const std::string LIST_HELP = help_text({
+    "List product catalogs for a business.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads catalog list",
+    "    zelto ads --business-id 123456 catalog list",
+    "    zelto ads catalog list --limit 50",
+    "    zelto --output json ads catalog list",
+});
+
+const std::string GET_HELP = help_text({
+    "Get details for a specific product catalog.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads catalog get 123456",
+    "    zelto --output json ads catalog get 123456",
+});
+
+const std::string CREATE_HELP = help_text({
+    "Create a product catalog.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads catalog create --name \"My Catalog\"",
+    "    zelto ads catalog create --name \"Hotel Catalog\" --vertical hotels",
+    "",
+    "\b",
+    "Catalogs are owned by a business. If --business-id is not provided,",
+    "the business is resolved from the configured ad account.",
+});
+
+const std::string UPDATE_HELP = help_text({
+    "Update a product catalog.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads catalog update 123456 --name \"Renamed Catalog\"",
+});
+
+const std::string DELETE_HELP = help_text({
+    "Delete a product catalog.",
+    "",
+    "\b",
+    "Examples:",
+    "    zelto ads catalog delete 123456",
+    "    zelto ads catalog delete 123456 --force",
+    "",
+    "\b",
+    "You will be prompted to confirm unless --force is used.",
+    "Catalogs with active product feeds or ads may not be deletable.",
+});
+
+// The values of each command: std::nullopt is "not given", "" is empty text.
+
+struct ListValues {
+    long long limit;
+};
+
+struct GetValues {
+    std::string catalog_id;
+};
+
+struct CreateValues {
+    std::string name;
+    std::string vertical;
+};
+
+struct UpdateValues {
+    std::string catalog_id;
+    std::optional<std::string> name;
+};
+
+struct DeleteValues {
+    std::string catalog_id;
+    bool force = false;
+};
+
+void catalog_list(const Context& ctx, const ListValues& v);
+void catalog_get(const Context& ctx, const GetValues& v);
+void catalog_create(const Context& ctx, const CreateValues& v);
+void catalog_update(const Context& ctx, const UpdateValues& v);
+void catalog_delete(const Context& ctx, const DeleteValues& v);
+
+Argument catalog_id_argument() { return Argument{"catalog_id", "CATALOG_ID"}; }
+
+std::shared_ptr<facility::Command> declare_list() {
+    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& v) {
+        catalog_list(ctx, {v.required_integer("limit")});
+    });
+    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of catalogs to return.").def("25"));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_get() {
+    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& v) {
+        catalog_get(ctx, {v.required_text("catalog_id")});
+    });
+    cmd->add(catalog_id_argument());
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_create() {
+    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& v) {
+        catalog_create(ctx, {v.required_text("name"), v.required_text("vertical")});
+    });
+    cmd->add(Option::text({"--name"}, "Name for the product catalog.").req());
+    cmd->add(Option::choice({"--vertical"}, VERTICALS, "Catalog vertical (type of products).",
+                            /*ignore_case=*/true)
+                 .def("commerce"));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_update() {
+    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& v) {
+        catalog_update(ctx, {v.required_text("catalog_id"), v.text("name")});
+    });
+    cmd->add(catalog_id_argument());
+    cmd->add(Option::text({"--name"}, "New name for the catalog."));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_delete() {
+    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& v) {
+        catalog_delete(ctx, {v.required_text("catalog_id"), v.flag("force")});
+    });
+    cmd->add(catalog_id_argument());
+    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    return cmd;
+}
+
+}  // namespace
+
+std::shared_ptr<facility::Command> catalog_group() {
+    auto group = facility::group("catalog", GROUP_HELP);
+    group->add(declare_list());
+    group->add(declare_get());
+    group->add(declare_create());
+    group->add(declare_update());
+    group->add(declare_delete());
+    return group;
+}
+
+// ---------------------------------------------------------------------------
+// Bodies
+
+namespace {
+
+// The business the catalogs belong to, or the no-business message and status
+// 2. The lookup itself stands outside every guarded block: a refused lookup
+// ends the run with its own error line.
+std::string require_business(const Context& ctx) {
+    const std::optional<std::string> business_id = _get_biz_id(ctx);
+    if (!given(business_id)) fail_usage(NO_BUSINESS_ERROR);
+    return *business_id;
+}
+
+void catalog_list(const Context& ctx, const ListValues& v) {
+    const std::string business_id = require_business(ctx);
+    list_and_render(
+        ctx,
+        [&] {
+            return Business(business_id)
+                .get_owned_product_catalogs(CATALOG_FIELDS, limit_params(v.limit));
+        },
+        CATALOG_COLUMNS);
+}
+
+void catalog_get(const Context& ctx, const GetValues& v) {
+    get_and_render(ctx, ProductCatalog(v.catalog_id), {CATALOG_FIELDS, CATALOG_COLUMNS});
+}
+
+void catalog_create(const Context& ctx, const CreateValues& v) {
+    const std::string business_id = require_business(ctx);
+
+    Params params = Params::object();
+    params[ProductCatalog::Field::name] = v.name;
+    params[ProductCatalog::Field::vertical] = lower(v.vertical);
+
+    create_and_show(ctx, "catalog", v.name,
+                    [&] { return Business(business_id).create_owned_product_catalog(params); });
+}
+
+void catalog_update(const Context& ctx, const UpdateValues& v) {
+    if (!given(v.name)) fail_usage("No fields to update. Provide --name.");
+
+    Params params = Params::object();
+    params[ProductCatalog::Field::name] = *v.name;
+
+    ProductCatalog catalog(v.catalog_id);
+    update_and_show(ctx, catalog, params,
+                    {.success = "Updated catalog '" + v.catalog_id + "'.",
+                     .fields = CATALOG_FIELDS,
+                     .columns = CATALOG_COLUMNS,
+                     .error_line = ApiErrorLine::WithUserMessage,
+                     .params_when_reread_fails = true});
+}
+
+void catalog_delete(const Context&, const DeleteValues& v) {
+    ProductCatalog catalog(v.catalog_id);
+    DeleteStep step;
+    step.kind = "catalog";
+    step.force = v.force;
+    delete_confirmed(catalog, step);
+}
+
+}  // namespace
 
 }  // namespace zelto::commands
