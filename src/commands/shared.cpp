@@ -221,4 +221,13 @@ void delete_confirmed(tb::Object& object, const DeleteStep& step) {
     echo_success("Deleted " + named + ".");
 }
 
+// ---------------------------------------------------------------------------
+// Catalog-side objects
+
+UpdateStep quoted_update(const std::string& kind, const std::string& id, const Strings& fields,
+                         const Strings& columns) {
+    return {"Updated " + kind + " '" + id + "'.", fields, columns, ApiErrorLine::WithUserMessage,
+            /*params_when_reread_fails=*/true};
+}
+
 }  // namespace zelto::commands

@@ -266,6 +266,8 @@ public:
     using Object::Object;
     struct Field {
         TB_FIELD(id); TB_FIELD(name);
+        TB_FIELD(feed_type); TB_FIELD(default_currency); TB_FIELD(country); TB_FIELD(encoding);
+        TB_FIELD(file_name);
     };
 };
 
@@ -274,6 +276,9 @@ public:
     using Object::Object;
     struct Field {
         TB_FIELD(id); TB_FIELD(name); TB_FIELD(retailer_id);
+        TB_FIELD(description); TB_FIELD(url); TB_FIELD(image_url); TB_FIELD(brand);
+        TB_FIELD(category); TB_FIELD(availability); TB_FIELD(condition); TB_FIELD(price);
+        TB_FIELD(currency);
     };
 };
 
