@@ -208,15 +208,6 @@ std::shared_ptr<facility::Command> catalog_group() {
 
 namespace {
 
-// The business the catalogs belong to, or the no-business message and status
-// 2. The lookup itself stands outside every guarded block: a refused lookup
-// ends the run with its own error line.
-std::string require_business(const Context& ctx) {
-    const std::optional<std::string> business_id = _get_biz_id(ctx);
-    if (!given(business_id)) fail_usage(NO_BUSINESS_ERROR);
-    return *business_id;
-}
-
 void catalog_list(const Context& ctx, const ListValues& v) {
     const std::string business_id = require_business(ctx);
     list_and_render(

@@ -264,13 +264,6 @@ std::shared_ptr<facility::Command> dataset_group() {
 
 namespace {
 
-// The business of the context, or NO_BUSINESS_ERROR and status 2.
-std::string require_business(const Context& ctx) {
-    const std::optional<std::string> business_id = _get_biz_id(ctx);
-    if (!given(business_id)) fail_usage(NO_BUSINESS_ERROR);
-    return *business_id;
-}
-
 // An ad account id without its "act_" prefix (dropped once, lower case only).
 std::string without_act_prefix(const std::string& id) {
     return id.rfind("act_", 0) == 0 ? id.substr(4) : id;

@@ -112,11 +112,10 @@ namespace {
 void page_list(const Context& ctx, const ListValues& v) {
     // The lookup stands outside the guarded block: a refusal there is the
     // run's own error, never taken for "no business".
-    const std::optional<std::string> business_id = _get_biz_id(ctx);
-    if (!given(business_id)) fail_usage(NO_BUSINESS_ERROR);
+    const std::string business_id = require_business(ctx);
 
     const std::vector<Record> pages =
-        guarded([&] { return api::SystemUser().list_pages(*business_id, v.limit); });
+        guarded([&] { return api::SystemUser().list_pages(business_id, v.limit); });
     render(pages, ctx.output_format(), PAGE_COLUMNS);
 }
 

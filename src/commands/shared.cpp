@@ -132,6 +132,12 @@ std::optional<std::string> _get_biz_id(const Context& ctx) {
     return api::resolve_business_id(ctx.business_id, ctx.ad_account_id);
 }
 
+std::string require_business(const Context& ctx) {
+    const std::optional<std::string> business_id = _get_biz_id(ctx);
+    if (!given(business_id)) fail_usage(NO_BUSINESS_ERROR);
+    return *business_id;
+}
+
 FieldChoice choose_fields(const std::optional<std::string>& fields_option,
                           const Strings& default_fields, const Strings& default_columns) {
     if (auto chosen = parse_fields(fields_option)) return {*chosen, *chosen};

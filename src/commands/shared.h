@@ -101,6 +101,10 @@ std::string require_ad_account(const Context& ctx);
 // nothing: a refused lookup reaches the run's own error line.
 std::optional<std::string> _get_biz_id(const Context& ctx);
 
+// The business lookup's id when it yields one that is not empty; else
+// NO_BUSINESS_ERROR and status 2.
+std::string require_business(const Context& ctx);
+
 // ---------------------------------------------------------------------------
 // Steps
 
