@@ -42,6 +42,7 @@ public:
         dir_ = fs::temp_directory_path() / ("creative_surface_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "folder.jpg");
         std::ofstream(dir_ / "banner.jpg") << "jpg";
+        std::ofstream(dir_ / "second.png") << "png";
         std::ofstream(dir_ / "promo.mp4") << "mp4";
         ::mkfifo((dir_ / "pipe.jpg").c_str(), 0600);
         fs::create_symlink(dir_ / "banner.jpg", dir_ / "link.jpg");
@@ -429,6 +430,84 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"GetWithoutId", {"get"}, "Missing argument 'CREATIVE_ID'."},
         Refusal{"DeleteWithoutId", {"delete", "-f"}, "Missing argument 'CREATIVE_ID'."}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// What the declarations hand to the bodies, as the requests show it
+
+struct Delivery {
+    const char* label;
+    Args extra;                    // after `create --name N --object-story-id 1_2`
+    fake_velquor::Pairs expected;  // the form after name and object_story_id
+};
+void PrintTo(const Delivery& c, std::ostream* os) { *os << c.label; }
+
+class CreativeDelivery : public CreativeSurface, public ::testing::WithParamInterface<Delivery> {};
+
+TEST_P(CreativeDelivery, ReachesTheCreateRequest) {
+    const auto& c = GetParam();
+    Result r = zelto(
+        concat({"ads", "creative", "create", "--name", "N", "--object-story-id", "1_2"}, c.extra),
+        e2e::with_account());
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto log = requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].method, "POST");
+    EXPECT_EQ(log[0].path, "/act_1/ad_creatives");
+    fake_velquor::Pairs form = log[0].form;
+    std::erase_if(form, [](const auto& pair) {
+        return pair.first == "name" || pair.first == "object_story_id";
+    });
+    EXPECT_EQ(form, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CreativeDelivery,
+    ::testing::Values(Delivery{"NothingElse", {}, {}},
+                      Delivery{"ApplinkUpperCase",
+                               {"--applink-treatment", "WEB_ONLY"},
+                               {{"applink_treatment", "web_only"}}},
+                      Delivery{"ApplinkMixedCase",
+                               {"--applink-treatment", "Deeplink_With_Web_Fallback"},
+                               {{"applink_treatment", "deeplink_with_web_fallback"}}},
+                      Delivery{"ContextualOn",
+                               {"--contextual-multi-ads"},
+                               {{"contextual_multi_ads", R"({"enroll_status":"OPT_IN"})"}}},
+                      Delivery{"ContextualOff",
+                               {"--no-contextual-multi-ads"},
+                               {{"contextual_multi_ads", R"({"enroll_status":"OPT_OUT"})"}}},
+                      Delivery{"StatusAndProductSet",
+                               {"--status", "PAUSED", "--product-set-id", "123"},
+                               {{"sarvish_id", "123"}, {"status", "PAUSED"}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The names of the files uploaded, in order.
+std::vector<std::string> uploaded(const std::vector<fake_velquor::LoggedRequest>& log) {
+    std::vector<std::string> names;
+    for (const auto& req : log) {
+        for (const auto& file : req.files) names.push_back(file["name"].get<std::string>());
+    }
+    return names;
+}
+
+TEST_F(CreativeSurface, PathsArriveResolvedAndInOrder) {
+    // A relative path to a link: the body uploads the link's target.
+    const std::string link =
+        fs::path(files.path("link.jpg")).lexically_relative(fs::current_path()).string();
+    ASSERT_NE(link.front(), '/');
+
+    Result dco =
+        zelto({"ads", "creative", "create", "--name", "D", "--page-id", "1", "--link-url",
+               "https://example.com", "--images", link, "--images", files.path("second.png")},
+              e2e::with_account());
+    ASSERT_EQ(dco.status, 0) << dco.err;
+    EXPECT_EQ(uploaded(requests()), (std::vector<std::string>{"banner.jpg", "second.png"}));
+
+    server->clear_log();
+    Result update =
+        zelto({"ads", "creative", "update", "901", "--image", link}, e2e::with_account());
+    ASSERT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(uploaded(requests()), (std::vector<std::string>{"banner.jpg"}));
+}
 
 // ---------------------------------------------------------------------------
 // list
