@@ -45,6 +45,20 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// "@" and `path`: a JSON option naming a file.
+std::string at_file(const std::string& path) {
+    std::string value = "@";
+    value.append(path);
+    return value;
+}
+
+// `prefix`, `n` in decimal, `suffix`.
+std::string numbered(const char* prefix, int n, const char* suffix) {
+    std::string name = prefix;
+    name.append(std::to_string(n)).append(suffix);
+    return name;
+}
+
 // The form of a request as one JSON object, in the order sent; values that
 // hold a JSON map or list are parsed.
 Json form_json(const LoggedRequest& request) {
@@ -172,7 +186,7 @@ TEST_F(CreativeCreate, PathPrecedenceAndTheChecksBeforeAnyRequest) {
          {"--asset-feed-spec", "{}", "--object-story-id", "1_2", "--images", image},
          raw_with_post},
         {"raw spec file is not read before the conflict",
-         {"--object-story-spec", "@" + missing, "--source-pictavo-media-id", "77"},
+         {"--object-story-spec", at_file(missing), "--source-pictavo-media-id", "77"},
          raw_with_post},
         {"asset feed and dynamic lists",
          {"--asset-feed-spec", "{}", "--titles", "T"},
@@ -202,10 +216,10 @@ TEST_F(CreativeCreate, PathPrecedenceAndTheChecksBeforeAnyRequest) {
          {"--object-story-spec", "", "--body", "B"},
          standard_page},
         {"the dof spec is read first",
-         {dof, "@" + missing, "--object-story-id", "1_2", "--images", image},
+         {dof, at_file(missing), "--object-story-id", "1_2", "--images", image},
          "Error: " + dof + ": file not found: " + missing + "\n"},
         {"a missing dof file is named in its normal form",
-         {dof, "@" + replaced(missing, "/gone.json", "/.//gone.json/")},
+         {dof, at_file(replaced(missing, "/gone.json", "/.//gone.json/"))},
          "Error: " + dof + ": file not found: " + missing + "\n"},
         {"a relative missing dof file",
          {dof, "@./a//b/./c.json"},
@@ -224,7 +238,7 @@ TEST_F(CreativeCreate, PathPrecedenceAndTheChecksBeforeAnyRequest) {
          {"--object-story-spec", "[]"},
          "Error: --object-story-spec: expected a JSON object (e.g. '{...}').\n"},
         {"an unreadable asset feed file",
-         {"--asset-feed-spec", "@" + media.dir().string()},
+         {"--asset-feed-spec", at_file(media.dir().string())},
          "Error: --asset-feed-spec: cannot read file: " + media.dir().string() + "\n"},
     };
     for (const Refusal& c : cases) {
@@ -390,7 +404,7 @@ TEST_F(CreativeCreate, RawSpecsAreSentAsWritten) {
          {"--asset-feed-spec", feed, "--image", image, "--body", "B", "--ad-format", "CAROUSEL"},
          R"({"name": "N", "asset_feed_spec": )" + feed + "}"},
         {"a story spec from a file",
-         {"--object-story-spec", "@" + story_file},
+         {"--object-story-spec", at_file(story_file)},
          R"({"name": "N", "object_story_spec": {"page_id": 12345678901234567, "link_data": {"link": "https://e.example"}}})"},
     };
     for (const Sent& c : cases) {
@@ -777,8 +791,8 @@ TEST_F(CreativeCreate, DynamicFeedAndStory) {
 TEST_F(CreativeCreate, DynamicTakesItsLimitsExactly) {
     Args options = {"--page-id", "9", "--link-url", "https://e.example"};
     for (int i = 0; i < 10; ++i) {
-        options.insert(options.end(), {"--images", media.file("i" + std::to_string(i) + ".png")});
-        options.insert(options.end(), {"--videos", media.file("v" + std::to_string(i) + ".mp4")});
+        options.insert(options.end(), {"--images", media.file(numbered("i", i, ".png"))});
+        options.insert(options.end(), {"--videos", media.file(numbered("v", i, ".mp4"))});
     }
     for (int i = 0; i < 5; ++i)
         options.insert(options.end(), {"--titles", "T", "--bodies", "B", "--descriptions", "D",
