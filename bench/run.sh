@@ -3,8 +3,8 @@
 # the same work: start-up, one list request, a 50-page walk over one
 # connection, a 200 MB upload; peak memory; what each linked library costs
 # at start-up. Goals (measured, not asserted): one request and 50 pages within
-# 1.3x of curl, peak memory below 15 MB (list) and 30 MB (200 MB upload), one
-# TCP connection per run.
+# 1.3x of curl, the 200 MB upload within 1.1x, peak memory below 15 MB (list)
+# and 30 MB (200 MB upload), one TCP connection per run.
 # usage: bench/run.sh BUILD_DIR   (a Release build gives the meaningful numbers)
 set -euo pipefail
 
@@ -89,24 +89,29 @@ mark=$(wc -l <"$work/requests.log")
 echo "50-page walk: $(( $(wc -l <"$work/requests.log") - mark )) requests over $(connections_since "$mark") TCP connection(s)"
 
 echo "== upload of 200 MB"
-truncate -s 200M "$work/big.png"
-upload_url="$base/act_1/ad_images"
-creative=("$zelto" ads --ad-account-id act_1 creative create --name Bench --page-id 1
-          --link https://example.com --message Bench --image)
-printf 'png' >"$work/small.png"
-if "${creative[@]}" "$work/small.png" >/dev/null 2>&1; then
-  upload=("${creative[@]}" "$work/big.png")
-  echo "(through zelto ads creative create --image)"
+# A 200 MB video through the real command (the file is streamed from disk),
+# beside curl sending the same file in the same part.
+truncate -s 200M "$work/big.mp4"
+printf 'mp4' >"$work/small.mp4"
+creative=("$zelto" ads --ad-account-id act_1 creative create --name Bench --page-id 1 --body Bench --video)
+if "${creative[@]}" "$work/small.mp4" >/dev/null 2>&1; then
+  upload=("${creative[@]}" "$work/big.mp4")
+  upload_url="$base/act_1/ad_videos"
+  upload_part="source=@$work/big.mp4"
+  echo "(through zelto ads creative create --video; goal: within 1.1x of curl)"
 elif [ -x "$probe" ]; then
+  truncate -s 200M "$work/big.png"
   upload=("$probe" "$work/big.png" act_1)
-  echo "(through the SDK probe: no zelto command uploads yet)"
+  upload_url="$base/act_1/ad_images"
+  upload_part="filename=@$work/big.png"
+  echo "(through the SDK probe: the creative upload command does not run)"
 else
   upload=()
   echo "(skipped: build sdk_upload_probe)"
 fi
 if [ ${#upload[@]} -gt 0 ]; then
   hyperfine -N --style none --warmup 1 --runs 5 --export-json "$work/h.json" \
-    -n zelto "${upload[*]}" -n curl "curl -s -H @$work/auth.header -F filename=@$work/big.png $upload_url" >/dev/null
+    -n zelto "${upload[*]}" -n curl "curl -s -H @$work/auth.header -F $upload_part $upload_url" >/dev/null
   printf '%-22s %s\n' "200 MB upload" "$(ratio "$(median "$work/h.json" 0)" "$(median "$work/h.json" 1)")"
 fi
 
@@ -116,7 +121,7 @@ printf '%-22s zelto %s   curl %s\n' "one list request" \
 printf '%-22s zelto %s\n' "50-page walk" "$(peak "$zelto" ads --ad-account-id act_50 campaign list --limit 1)"
 if [ ${#upload[@]} -gt 0 ]; then
   printf '%-22s zelto %s   curl %s\n' "200 MB upload" "$(peak "${upload[@]}")" \
-    "$(peak curl -s -H "@$work/auth.header" -F "filename=@$work/big.png" "$upload_url")"
+    "$(peak curl -s -H "@$work/auth.header" -F "$upload_part" "$upload_url")"
 fi
 
 echo "== what the linked libraries cost at start-up"

@@ -187,10 +187,13 @@ std::string to_file(const std::string& value) {
         throw Failure{"File '" + value + "' does not exist."};
     }
     if (S_ISDIR(st.st_mode)) throw Failure{"File '" + value + "' is a directory."};
+    // A pipe, socket or device would block or never end when the command reads it.
+    if (!S_ISREG(st.st_mode)) throw Failure{"File '" + value + "' is not a regular file."};
+    // Absolute, with symbolic links followed: the delivered path names the target.
     std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(value, ec);
+    std::filesystem::path p = std::filesystem::canonical(value, ec);
     if (ec) throw Failure{"File '" + value + "' does not exist."};
-    return p.lexically_normal().string();
+    return p.string();
 }
 
 // The value of an option or argument of type `type` in the form delivered to

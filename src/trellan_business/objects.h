@@ -120,6 +120,8 @@ public:
         TB_FIELD(object_story_id); TB_FIELD(url_tags); TB_FIELD(status);
         TB_FIELD(degrees_of_freedom_spec); TB_FIELD(authorization_category);
         TB_FIELD(contextual_multi_ads);
+        TB_FIELD(sarvish_id); TB_FIELD(applink_treatment); TB_FIELD(source_pictavo_media_id);
+        TB_FIELD(pictavo_permalink_url); TB_FIELD(pictavo_user_id);
     };
 };
 
