@@ -39,26 +39,26 @@ std::vector<tb::Json> SystemUser::list_pages(const std::string& business_id,
     tb::Cursor owned = business.get_owned_pages(PAGE_FIELDS, params);
     tb::Cursor client = business.get_client_pages(PAGE_FIELDS, params);
 
-    // Owned pages first, then client pages; one entry per id, in the order
-    // the ids first appeared, holding the record seen last.
+    // Both reads run to their end before any id is looked at: owned pages
+    // first, then client pages.
+    std::vector<tb::Json> read = owned.records();
+    for (tb::Json& record : client.records()) read.push_back(std::move(record));
+
+    // One entry per id, in the order the ids first appeared, holding the
+    // record seen last.
     std::vector<tb::Json> pages;
     std::unordered_map<std::string, std::size_t> place;
-    auto take = [&](tb::Cursor& cursor) {
-        for (const tb::Object& page : cursor) {
-            const tb::Json& record = page.export_all_data();
-            auto id = record.find("id");
-            if (id == record.end())
-                throw std::runtime_error("A page in the answer of the Velquor API has no id.");
-            // The id's JSON text is the key, so "12" and 12 stay two pages.
-            auto [at, first] = place.try_emplace(id->dump(), pages.size());
-            if (first)
-                pages.push_back(record);
-            else
-                pages[at->second] = record;
-        }
-    };
-    take(owned);
-    take(client);
+    for (tb::Json& record : read) {
+        auto id = record.find("id");
+        if (id == record.end())
+            throw std::runtime_error("A page in the answer of the Velquor API has no id.");
+        // The id's JSON text is the key, so "12" and 12 stay two pages.
+        auto [at, first] = place.try_emplace(id->dump(), pages.size());
+        if (first)
+            pages.push_back(std::move(record));
+        else
+            pages[at->second] = std::move(record);
+    }
     return pages;
 }
 

@@ -26,8 +26,9 @@ public:
     std::vector<trellan_business::Json> list_ad_accounts(long long limit = 25) const;
 
     // The business's owned pages, then its client pages, once per page id: a
-    // page met again keeps its first place and takes the later record. A page
-    // without an id ends the call with std::runtime_error.
+    // page met again keeps its first place and takes the later record. Both
+    // reads run to their end first; then a page without an id ends the call
+    // with std::runtime_error.
     std::vector<trellan_business::Json> list_pages(const std::string& business_id,
                                                    long long limit = 25) const;
 

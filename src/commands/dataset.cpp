@@ -2,6 +2,7 @@
 // ad accounts and catalogs, and the users who may use them.
 #include "commands/dataset.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ const std::string NO_ACCOUNT_OR_BUSINESS_ERROR =
     "Use --ad-account-id / AD_ACCOUNT_ID or --business-id / BUSINESS_ID.";
 
 constexpr const char* DEFAULT_WEB_URL = "https://business.zelto.com";
+constexpr const char* DEFAULT_WEB_HOST = "business.zelto.com";
 constexpr const char* PIXEL_SETTINGS_PATH = "/latest/settings/events_dataset_and_pixel/";
 
 // ---------------------------------------------------------------------------
@@ -289,11 +291,19 @@ std::string query_encoded(const std::string& text) {
     return out;
 }
 
+// The host (and port) of the ZELTO_WEB_URL setting: what stands between its
+// scheme and its path. The link's scheme and path are always our own.
+std::string web_host() {
+    std::string url = setting("ZELTO_WEB_URL", DEFAULT_WEB_URL);
+    if (auto scheme = url.find("://"); scheme < url.find_first_of("/?#")) url.erase(0, scheme + 3);
+    url.erase(std::min(url.find_first_of("/?#"), url.size()));
+    return url.empty() ? DEFAULT_WEB_HOST : url;
+}
+
 // The business settings page where the pixel terms are accepted.
 std::string pixel_terms_link(const std::string& business_id) {
-    std::string web = setting("ZELTO_WEB_URL", DEFAULT_WEB_URL);
-    while (!web.empty() && web.back() == '/') web.pop_back();
-    return web + PIXEL_SETTINGS_PATH + "?business_id=" + query_encoded(business_id);
+    return "https://" + web_host() + PIXEL_SETTINGS_PATH +
+           "?business_id=" + query_encoded(business_id);
 }
 
 // The "error_user_msg" of a refusal as text; empty when it has none.

@@ -282,6 +282,16 @@ TEST_F(DatasetTest, CreateRefusals) {
          "https://web.example.test/latest/settings/events_dataset_and_pixel/"
          "?business_id=1%26x%3D2%23top%20y\n",
          1},
+        {"only the host of the web setting is used",
+         {"--business-id", "123456"},
+         with_vars({{"ZELTO_WEB_URL", "http://web.example.test:8443/base/?x=1#f"}}),
+         TERMS_BODY,
+         3,
+         "Error: You must accept the Pixel Terms of Service before creating a dataset.\n"
+         "Visit your Business Settings to accept the TOS:\n"
+         "https://web.example.test:8443/latest/settings/events_dataset_and_pixel/"
+         "?business_id=123456\n",
+         1},
         {"the phrase in other letter case is another refusal",
          {"--business-id", "123456"},
          {},

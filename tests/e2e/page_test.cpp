@@ -240,7 +240,21 @@ TEST_F(Page, ListPageWithoutIdEndsWithOneErrorLine) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "Error: A page in the answer of the Velquor API has no id.\n");
+        // Both reads are made before the join looks at any id.
+        EXPECT_EQ(paths(requests()),
+                  (std::vector<std::string>{"GET /b1/owned_pages", "GET /b1/client_pages"}));
     }
+
+    // Both reads run to their end first: a refused client read is reported
+    // even when an owned page has no id.
+    server->clear_log();
+    server->add_fault(e2e::answer("GET", "/b1/owned_pages", 1, 1, 200,
+                                  page_of(Json::parse(R"([{"name": "No id"}])"))));
+    server->add_fault(e2e::refuse("GET", "/b1/client_pages"));
+    Result r = zelto({"ads", "--business-id", "b1", "page", "list"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, e2e::REFUSAL_LINE);
 }
 
 // ---------------------------------------------------------------------------
