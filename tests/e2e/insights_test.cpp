@@ -215,6 +215,18 @@ void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.label; }
 
 class InsightsBody : public Insights, public ::testing::WithParamInterface<BodyCase> {};
 
+// A daily report of a few hundred kilobytes: past what one read of the
+// connection holds and past the size the output writes without copying.
+std::string large_report() {
+    std::string body = "{\"data\":[";
+    for (int day = 0; day < 5000; ++day) {
+        if (day > 0) body += ",\n";
+        body += "{\"date_start\":\"day " + std::to_string(day) + "\",\"spend\":\"" +
+                std::to_string(day) + ".50\",\"name\":\"Caf\u00e9 \u4e2d\"}";
+    }
+    return body + "]}";
+}
+
 TEST_P(InsightsBody, PrintedAsReceivedInEveryFormat) {
     const auto& c = GetParam();
     Fault fault = e2e::answer("GET", "/act_1/insights", 0, 1, 200, c.body);
@@ -239,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"NotJson", "<html>\n  <b>ok</b>\n</html>", "text/html"},
         BodyCase{"EmptyBody", "", "text/plain"},
         BodyCase{"TrailingLineBreakKept", "{\"data\":[]}\n", "application/json"},
-        BodyCase{"NestedErrorIsData", R"({"data":[{"error":{"code":1}}]})", "application/json"}),
+        BodyCase{"NestedErrorIsData", R"({"data":[{"error":{"code":1}}]})", "application/json"},
+        BodyCase{"LargeReport", large_report(), "application/json"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Insights, SeededReportIsPrinted) {
@@ -269,7 +282,9 @@ TEST_P(InsightsChecks, StopWithStatusTwoAndNoRequest) {
     env.with_token = false;  // a check made after the session was reached ends with 3
     Result r = zelto(concat({"ads"}, c.args), env);
     EXPECT_EQ(r.status, 2);
-    if (!c.err.empty()) EXPECT_EQ(r.err, c.err);
+    if (!c.err.empty()) {
+        EXPECT_EQ(r.err, c.err);
+    }
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(requests().empty());
 }

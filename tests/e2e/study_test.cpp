@@ -209,7 +209,9 @@ TEST_P(StudyChecks, StopWithStatusTwoAndNoRequest) {
     env.with_token = false;  // a check made after the session was reached ends with 3
     Result r = zelto(concat({"ads"}, c.args), env);
     EXPECT_EQ(r.status, 2);
-    if (!c.err.empty()) EXPECT_EQ(r.err, c.err);
+    if (!c.err.empty()) {
+        EXPECT_EQ(r.err, c.err);
+    }
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(requests().empty());
 }
