@@ -444,16 +444,22 @@ std::string help_page(const Command& c, const std::string& path, int columns) {
     for (const auto& o : c.options) {
         std::string term = join(o.names, ", ");
         if (!o.off_names.empty()) term += " / " + join(o.off_names, ", ");
-        if (takes_value(o)) term += " " + metavar_of(o);
+        if (takes_value(o)) {
+            term += ' ';
+            term += metavar_of(o);
+        }
         std::vector<std::string> extra;
         if (o.show_default && o.default_value) {
-            extra.push_back("default: " + (o.multiple ? join(split_blanks(*o.default_value), ", ")
-                                                      : *o.default_value));
+            std::string shown = "default: ";
+            shown += o.multiple ? join(split_blanks(*o.default_value), ", ") : *o.default_value;
+            extra.push_back(std::move(shown));
         }
         if (o.required) extra.emplace_back("required");
         std::string help = o.help;
         if (!extra.empty()) {
-            std::string note = "[" + join(extra, "; ") + "]";
+            std::string note = "[";
+            note += join(extra, "; ");
+            note += "]";
             help = help.empty() ? note : help + "  " + note;
         }
         rows.emplace_back(term, help);

@@ -41,8 +41,10 @@ protected:
         E2E::SetUp();
         server->put_object(kAccount, {{"name", "Account"}, {"business", {{"id", "b9"}, {"name", "Biz"}}}});
         for (int i = 1; i <= 5; ++i) {
-            std::string id = "c" + std::to_string(i);
-            server->put_object(id, {{"name", "Campaign " + std::to_string(i)}, {"status", "PAUSED"}});
+            const std::string id = std::string("c").append(std::to_string(i));
+            std::string name = "Campaign ";
+            name += std::to_string(i);
+            server->put_object(id, {{"name", name}, {"status", "PAUSED"}});
             server->link(kAccount, "campaigns", id);
         }
     }
