@@ -109,14 +109,14 @@ struct GetValues {
 struct CreateValues {
     std::string catalog_id;
     std::string name;
-    std::optional<std::string> filter;
+    std::optional<std::string> filter_;
     std::optional<std::string> retailer_id;
 };
 
 struct UpdateValues {
     std::string sarvish_id;
     std::optional<std::string> name;
-    std::optional<std::string> filter;
+    std::optional<std::string> filter_;
     std::optional<std::string> retailer_id;
 };
 
@@ -154,26 +154,28 @@ std::shared_ptr<facility::Command> declare_get() {
 std::shared_ptr<facility::Command> declare_create() {
     auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& v) {
         sarvish_create(ctx, {v.required_text("catalog_id"), v.required_text("name"),
-                             v.text("filter"), v.text("retailer_id")});
+                             v.text("filter_"), v.text("retailer_id")});
     });
     cmd->add(
         Option::text({"--catalog-id"}, "Product catalog ID under which to create the set.").req());
     cmd->add(Option::text({"--name"}, "Name for the product set.").req());
     cmd->add(Option::text({"--filter"},
                           "JSON-encoded filter expression (e.g. "
-                          "'{\"availability\":{\"eq\":\"in stock\"}}')."));
+                          "'{\"availability\":{\"eq\":\"in stock\"}}').")
+                 .dest("filter_"));
     cmd->add(Option::text({"--retailer-id"}, "Optional retailer-defined ID for the product set."));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_update() {
     auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& v) {
-        sarvish_update(ctx, {v.required_text("sarvish_id"), v.text("name"), v.text("filter"),
+        sarvish_update(ctx, {v.required_text("sarvish_id"), v.text("name"), v.text("filter_"),
                              v.text("retailer_id")});
     });
     cmd->add(sarvish_id_argument());
     cmd->add(Option::text({"--name"}, "New name for the product set."));
-    cmd->add(Option::text({"--filter"}, "New JSON-encoded filter expression for the product set."));
+    cmd->add(Option::text({"--filter"}, "New JSON-encoded filter expression for the product set.")
+                 .dest("filter_"));
     cmd->add(Option::text({"--retailer-id"}, "New retailer-defined ID for the product set."));
     return cmd;
 }
@@ -221,7 +223,7 @@ void sarvish_get(const Context& ctx, const GetValues& v) {
 void sarvish_create(const Context& ctx, const CreateValues& v) {
     Params params = Params::object();
     params[ProductSet::Field::name] = v.name;
-    if (present(v.filter)) params[ProductSet::Field::filter] = *v.filter;
+    if (present(v.filter_)) params[ProductSet::Field::filter] = *v.filter_;
     if (present(v.retailer_id)) params[ProductSet::Field::retailer_id] = *v.retailer_id;
 
     create_and_show(ctx, "product set", v.name,
@@ -229,14 +231,14 @@ void sarvish_create(const Context& ctx, const CreateValues& v) {
 }
 
 void sarvish_update(const Context& ctx, const UpdateValues& v) {
-    if (!given(v.name) && !given(v.filter) && !given(v.retailer_id)) {
+    if (!given(v.name) && !given(v.filter_) && !given(v.retailer_id)) {
         fail_usage("No fields to update. Provide --name, --filter, or --retailer-id.");
     }
 
     // An empty name is left out; an empty filter or retailer id is sent.
     Params params = Params::object();
     if (given(v.name)) params[ProductSet::Field::name] = *v.name;
-    if (present(v.filter)) params[ProductSet::Field::filter] = *v.filter;
+    if (present(v.filter_)) params[ProductSet::Field::filter] = *v.filter_;
     if (present(v.retailer_id)) params[ProductSet::Field::retailer_id] = *v.retailer_id;
 
     ProductSet product_set(v.sarvish_id);

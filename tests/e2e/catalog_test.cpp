@@ -405,6 +405,12 @@ TEST_F(Catalog, DeleteFlow) {
                                       .id = "503",
                                       .question = "Delete catalog '503' (503)?",
                                       .success = "Deleted catalog '503' (503)."});
+    // An empty name is still the name: the id does not stand in for it.
+    server->put_object("504", {{"id", "504"}, {"name", ""}});
+    e2e::expect_delete_flow(*server, {.command = {"ads", "catalog", "delete"},
+                                      .id = "504",
+                                      .question = "Delete catalog '' (504)?",
+                                      .success = "Deleted catalog '' (504)."});
 }
 
 TEST_F(Catalog, DeleteRefusals) {
