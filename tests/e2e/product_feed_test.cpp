@@ -515,6 +515,19 @@ TEST_F(ProductFeedTest, DeleteRefusalsEndWithTheShortLine) {
         EXPECT_EQ(r.err.rfind("Error: API error (100): ", 0), 0u) << r.err;
         EXPECT_EQ(requests().size(), 1u);
     }
+    // A refused read that carries a user message still gives the one short line.
+    for (const Args& extra : std::vector<Args>{{}, {"-f"}}) {
+        server->clear_log();
+        server->add_fault(refuse("GET", "/789"));
+        Env env;
+        env.input = "y\n";
+        Result r = feed(concat({"delete", "789"}, extra), env);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, REFUSAL_LINE);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(requests().size(), 1u);
+        EXPECT_TRUE(server->object("789").has_value());
+    }
     // A refused delete after the question: no success line, short line only.
     server->clear_log();
     server->add_fault(refuse("DELETE", "/789"));
