@@ -112,6 +112,12 @@ const std::string DEFAULTS =
 TEST(FacilityParse, DeliversValuesAndRunsCallbacksInOrder) {
     auto file = std::filesystem::temp_directory_path() / "facility_test_file.txt";
     std::ofstream(file) << "x";
+    auto link = file.parent_path() / "facility_test_link.txt";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(file.filename(), link);
+    // A file option delivers the resolved path: the temporary folder itself
+    // may sit behind a link (TMPDIR), and a link names its target.
+    const std::string resolved = std::filesystem::canonical(file).string();
     auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(file.parent_path());
     struct Case {
@@ -144,7 +150,10 @@ TEST(FacilityParse, DeliversValuesAndRunsCallbacksInOrder) {
         // Typed values in their delivered form.
         {{"grp", "cmd", "--when", "2024-02-29", "-c", "BETA", "--file", file.filename().string(), "N"},
          "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=unset tags= "
-         "when=2024-02-29 00:00:00 file=" + file.string() + " c=Beta)"},
+         "when=2024-02-29 00:00:00 file=" + resolved + " c=Beta)"},
+        {{"grp", "cmd", "--file", link.filename().string(), "N"},
+         "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=unset tags= "
+         "when=- file=" + resolved + " c=-)"},
         {{"grp", "cmd", "--when=2024-03-01T10:11:12", "-c", "alpha", "N"},
          "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=unset tags= "
          "when=2024-03-01 10:11:12 file=- c=alpha)"},
@@ -161,6 +170,7 @@ TEST(FacilityParse, DeliversValuesAndRunsCallbacksInOrder) {
         EXPECT_EQ(t.trace, c.trace) << c.args.size();
     }
     std::filesystem::current_path(cwd);
+    std::filesystem::remove(link);
     std::filesystem::remove(file);
 }
 
@@ -243,6 +253,9 @@ TEST(FacilityParse, UsageErrorReasons) {
          "Invalid value for '--file': File '/no/such/file' does not exist."},
         {{"grp", "cmd", "N", "--file", "/"}, "prog grp cmd",
          "Invalid value for '--file': File '/' is a directory."},
+        // A device, like a pipe, could block or never end when it is read.
+        {{"grp", "cmd", "N", "--file", "/dev/null"}, "prog grp cmd",
+         "Invalid value for '--file': File '/dev/null' is not a regular file."},
         // A body's own usage error is shown the same way.
         {{"grp", "cmd", "N", "-n", "usage"}, "prog grp cmd", "Bad name."},
     };
