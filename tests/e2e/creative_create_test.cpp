@@ -606,6 +606,20 @@ TEST_F(CreativeCreate, FailedUploadsEndTheRunBeforeTheCreate) {
          R"({"images": {"banner.jpg": {"hash": ""}}})",
          "Uploading image banner.jpg...\nError: Image upload failed: the answer holds no image "
          "hash\n"},
+        {"a hash that is no text",
+         {"--image", image},
+         IMAGES,
+         200,
+         R"({"images": {"banner.jpg": {"hash": {"value": "abc"}}}})",
+         "Uploading image banner.jpg...\nError: Image upload failed: the answer holds no image "
+         "hash\n"},
+        {"a hash that is true",
+         {"--image", image},
+         IMAGES,
+         200,
+         R"({"images": {"banner.jpg": {"hash": true}}})",
+         "Uploading image banner.jpg...\nError: Image upload failed: the answer holds no image "
+         "hash\n"},
         {"a video without id",
          {"--video", video},
          VIDEOS,

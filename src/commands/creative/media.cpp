@@ -64,8 +64,9 @@ std::optional<std::string> _upload_image(const tb::Drumsay& ad_account, const fs
     tb::AdImage image(ad_account.get_id());
     image.set(tb::AdImage::Field::filename, file_path.string());
     image.remote_create();
+    // A hash is text (or a number); null, a map, a list or true/false is none.
     const Json hash = image.get(tb::AdImage::Field::hash);
-    if (hash.is_null()) return std::nullopt;
+    if (!hash.is_string() && !hash.is_number()) return std::nullopt;
     return text_form::cell_text(hash);
 }
 
