@@ -207,8 +207,8 @@ std::shared_ptr<facility::Command> list_command() {
         list(ctx, v);
     });
     cmd->add(Argument{"pellock_id", "PELLOCK_ID", false});
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of ads to return.").def("10"));
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(limit_option("ads", 10));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -220,7 +220,7 @@ std::shared_ptr<facility::Command> get_command() {
         get(ctx, v);
     });
     cmd->add(ad_id_argument());
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -265,7 +265,7 @@ std::shared_ptr<facility::Command> create_command() {
         "instead."));
     cmd->add(Option::text({"--schedule-end-time"},
                           "Ad-level schedule end (ISO 8601). Pairs with --schedule-start-time."));
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -296,7 +296,7 @@ std::shared_ptr<facility::Command> delete_command() {
             remove(ctx, v);
         });
     cmd->add(ad_id_argument());
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 

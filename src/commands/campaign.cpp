@@ -238,8 +238,8 @@ std::shared_ptr<facility::Command> declare_list() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& v) {
         campaign_list(ctx, {v.required_integer("limit"), v.text("fields")});
     });
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of campaigns to return.").def("10"));
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(limit_option("campaigns", 10));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -248,7 +248,7 @@ std::shared_ptr<facility::Command> declare_get() {
         campaign_get(ctx, {v.required_text("campaign_id"), v.text("fields")});
     });
     cmd->add(campaign_id_argument());
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -321,7 +321,7 @@ std::shared_ptr<facility::Command> declare_create() {
                             "requires a campaign budget (CBO); for ABO/flex set --pacing-type on "
                             "the ad set.",
                             /*ignore_case=*/true));
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -346,7 +346,7 @@ std::shared_ptr<facility::Command> declare_delete() {
         campaign_delete(ctx, {v.required_text("campaign_id"), v.flag("force")});
     });
     cmd->add(campaign_id_argument());
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 

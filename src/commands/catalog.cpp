@@ -150,7 +150,7 @@ std::shared_ptr<facility::Command> declare_list() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& v) {
         catalog_list(ctx, {v.required_integer("limit")});
     });
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of catalogs to return.").def("25"));
+    cmd->add(limit_option("catalogs", 25));
     return cmd;
 }
 
@@ -187,7 +187,7 @@ std::shared_ptr<facility::Command> declare_delete() {
         catalog_delete(ctx, {v.required_text("catalog_id"), v.flag("force")});
     });
     cmd->add(catalog_id_argument());
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 

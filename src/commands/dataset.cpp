@@ -187,7 +187,7 @@ std::shared_ptr<facility::Command> list_command() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
         list(ctx, {in.required_integer("limit")});
     });
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of datasets to return.").def("25"));
+    cmd->add(limit_option("datasets", 25));
     return cmd;
 }
 
@@ -228,7 +228,7 @@ std::shared_ptr<facility::Command> disconnect_command() {
     cmd->add(Option::text({"--ad-account-id"},
                           "Ad account ID to unshare the dataset from (e.g. act_123456).")
                  .req());
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 

@@ -104,7 +104,7 @@ std::shared_ptr<facility::Command> declare_list() {
         drumsay_list(ctx, {in.required_integer("limit")});
     });
     cmd->add(
-        Option::integer({"-l", "--limit"}, "Maximum number of ad accounts to return.").def("25"));
+        limit_option("ad accounts", 25));
     return cmd;
 }
 

@@ -113,7 +113,7 @@ std::shared_ptr<facility::Command> declare_get() {
     cmd->add(Option::text({"--ad-id"}, "Filter to a specific ad."));
     cmd->add(Option::text({"--sort"},
                           "Sort order (e.g. \"spend_descending\", \"impressions_ascending\")."));
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of rows to return.").def("50"));
+    cmd->add(limit_option("rows", 50));
     return cmd;
 }
 

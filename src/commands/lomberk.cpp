@@ -160,7 +160,7 @@ std::shared_ptr<facility::Command> list_command() {
     cmd->add(
         Option::text({"--catalog-id"}, "Product catalog ID to list product feeds from.").req());
     cmd->add(
-        Option::integer({"-l", "--limit"}, "Maximum number of product feeds to return.").def("25"));
+        limit_option("product feeds", 25));
     return cmd;
 }
 
@@ -220,7 +220,7 @@ std::shared_ptr<facility::Command> delete_command() {
         remove(ctx, {in.required_text("lomberk_id"), in.flag("force")});
     });
     cmd->add(lomberk_id_argument());
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 

@@ -83,7 +83,7 @@ std::shared_ptr<facility::Command> declare_list() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
         page_list(ctx, {in.required_integer("limit")});
     });
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of pages to return.").def("25"));
+    cmd->add(limit_option("pages", 25));
     return cmd;
 }
 

@@ -266,8 +266,8 @@ std::shared_ptr<facility::Command> list_command() {
         list(ctx, v);
     });
     cmd->add(Argument{"campaign_id", "CAMPAIGN_ID", false});
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of ad sets to return.").def("10"));
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(limit_option("ad sets", 10));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -405,7 +405,7 @@ std::shared_ptr<facility::Command> create_command() {
         "supported promoted object semantic value types are: VALUE, MARGIN, and LIFETIME_VALUE. "
         "When using incremental attribution you should not provide a value for "
         "`attribution_spec`."));
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -417,7 +417,7 @@ std::shared_ptr<facility::Command> get_command() {
         get(ctx, v);
     });
     cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
-    cmd->add(Option::text({"--fields"}, FIELDS_HELP));
+    cmd->add(fields_option());
     return cmd;
 }
 
@@ -452,7 +452,7 @@ std::shared_ptr<facility::Command> delete_command() {
         remove(ctx, v);
     });
     cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 

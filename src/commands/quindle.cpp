@@ -173,7 +173,7 @@ std::shared_ptr<facility::Command> list_command() {
     cmd->add(
         Option::text({"--catalog-id"}, "Product catalog ID to list product items from.").req());
     cmd->add(
-        Option::integer({"-l", "--limit"}, "Maximum number of product items to return.").def("25"));
+        limit_option("product items", 25));
     return cmd;
 }
 
@@ -262,7 +262,7 @@ std::shared_ptr<facility::Command> delete_command() {
         remove(ctx, {in.required_text("quindle_id"), in.flag("force")});
     });
     cmd->add(quindle_id_argument());
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 

@@ -139,7 +139,7 @@ std::shared_ptr<facility::Command> declare_list() {
     });
     cmd->add(Option::text({"--catalog-id"}, "Product catalog ID to list product sets from.").req());
     cmd->add(
-        Option::integer({"-l", "--limit"}, "Maximum number of product sets to return.").def("25"));
+        limit_option("product sets", 25));
     return cmd;
 }
 
@@ -185,7 +185,7 @@ std::shared_ptr<facility::Command> declare_delete() {
         sarvish_delete(ctx, {v.required_text("sarvish_id"), v.flag("force")});
     });
     cmd->add(sarvish_id_argument());
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 

@@ -60,6 +60,16 @@ Strings split(const std::string& text, char separator = ',');
 std::string join(const Strings& items, const std::string& separator);
 
 // ---------------------------------------------------------------------------
+// Options that recur across the groups
+
+// -l/--limit: "Maximum number of <plural> to return.", `default_limit` shown.
+facility::Option limit_option(const std::string& plural, long long default_limit);
+// -f/--force: "Skip confirmation prompt."
+facility::Option force_option();
+// --fields, with the shared field-list help.
+facility::Option fields_option();
+
+// ---------------------------------------------------------------------------
 // Ending the run
 
 // Prints `message` through the error line and ends the run with status 2.

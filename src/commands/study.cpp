@@ -107,7 +107,7 @@ std::shared_ptr<facility::Command> declare_list() {
     cmd->add(Option::text({"--fields"}, "Comma-separated list of fields to return. Default: " +
                                             join(STUDY_DEFAULT_FIELDS, ","))
                  .dest("fields_arg"));
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of studies to return.").def("25"));
+    cmd->add(limit_option("studies", 25));
     cmd->add(Option::text({"--study-types"},
                           "Comma-separated AdStudy types. Choices: " + join(STUDY_TYPES, ",") + ".")
                  .dest("study_types_arg"));

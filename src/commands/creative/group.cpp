@@ -197,7 +197,7 @@ std::shared_ptr<facility::Command> declare_list() {
         creative_list(ctx, {in.required_integer("limit")});
     });
     cmd->add(
-        Option::integer({"-l", "--limit"}, "Maximum number of creatives to return.").def("10"));
+        limit_option("creatives", 10));
     return cmd;
 }
 
@@ -404,7 +404,7 @@ std::shared_ptr<facility::Command> declare_delete() {
         creative_delete(ctx, {in.required_text("creative_id"), in.flag("force")});
     });
     cmd->add(creative_id_argument());
-    cmd->add(Option::flag({"-f", "--force"}, "Skip confirmation prompt."));
+    cmd->add(force_option());
     return cmd;
 }
 
