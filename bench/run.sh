@@ -4,8 +4,7 @@
 # connection, a 200 MB upload; peak memory; what each linked library costs
 # at start-up. Goals (measured, not asserted): one request and 50 pages within
 # 1.3x of curl, peak memory below 15 MB (list) and 30 MB (200 MB upload), one
-# TCP connection per run; peak memory of a large walk and of hostile answers
-# (below 1 GB whatever the answer).
+# TCP connection per run.
 # usage: bench/run.sh BUILD_DIR   (a Release build gives the meaningful numbers)
 set -euo pipefail
 
@@ -120,6 +119,8 @@ if [ ${#upload[@]} -gt 0 ]; then
     "$(peak curl -s -H "@$work/auth.header" -F "filename=@$work/big.png" "$upload_url")"
 fi
 
+# Peak memory of a large walk and of hostile answers: goal below 1 GB whatever
+# the platform answers.
 echo "== peak memory under large and hostile answers (bound: 1 GB for any answer)"
 # A 50-page walk of 1,000 records a page.
 python3 - "$work/walk.json" <<'PY'
