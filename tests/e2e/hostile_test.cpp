@@ -407,6 +407,18 @@ TEST_F(Hostile, ControlCharactersReachATerminalOnlyAsEscapes) {
     EXPECT_EQ(tty.err, "\x1b[31mError: API error (1): bad\\x1b[2Jthing\\x07\x1b[0m\n");
     auto piped = zelto(campaign_get("c2"));
     EXPECT_EQ(piped.err, "Error: API error (1): bad\x1b[2Jthing\x07\n");
+
+    // The success line of a create shows the id the platform returned.
+    server->add_fault({.method = "POST",
+                       .path = "/act_1/campaigns",
+                       .nth = 0,
+                       .status = 200,
+                       .body = R"({"id": "9\u001b[2J"})"});
+    tty = zelto(campaign_create("X"), {.tty = true});
+    EXPECT_EQ(tty.status, 0) << tty.err;
+    EXPECT_EQ(tty.err, "\x1b[32mCreated campaign 'X' (ID: 9\\x1b[2J)\x1b[0m\n");
+    EXPECT_NE(tty.out.find("9\\x1b[2J"), std::string::npos) << tty.out;
+    EXPECT_EQ(tty.out.find('\x1b'), std::string::npos);
 }
 
 TEST_F(Hostile, AnErrorCodeKeepsTheDigitsThePlatformSent) {
