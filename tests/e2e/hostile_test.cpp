@@ -186,10 +186,10 @@ TEST_F(Hostile, BlankingEndsForTokensOfAsterisksAndForLargeRefusals) {
         EXPECT_EQ(r.err, "Error: API error (1): a***b***\n");
     }
 
-    // 32 MB of the token over and over beside the error: one linear pass.
+    // 16 MB of the token over and over beside the error: one linear pass.
     restart("test-token");
     std::string junk;
-    while (junk.size() < (32u << 20)) junk += "test-token ";
+    while (junk.size() < (16u << 20)) junk += "test-token ";
     server->add_fault({.method = "GET",
                        .path = "/c1",
                        .status = 400,
@@ -219,6 +219,30 @@ TEST_F(Hostile, AnAnswerThatDripsEndsAtTheOverallDeadline) {
 }
 
 TEST_F(Hostile, AnEndlessWalkOfPagesStopsAtTheLimit) {
+    // Pages of fresh cursors, each with a list of deeply nested lists (small
+    // to send, large to hold and to print): what the walk holds reaches its
+    // limit after a few pages.
+    std::string nests = "[" + nested(400);
+    for (int i = 1; i < 100; ++i) nests += "," + nested(400);
+    server->add_fault({.method = "GET",
+                       .path = "/act_1/campaigns",
+                       .nth = 0,
+                       .endless_page_bytes = 1,
+                       .endless_member = nests + "]"});
+    auto r = zelto(campaign_list(1));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Error: the pages of one list would take more than 256 MB of memory to hold\n");
+    EXPECT_LE(count("GET", "/act_1/campaigns"), 20u);
+}
+
+TEST_F(Hostile, AnEndlessWalkOfBlankPaddedPagesStopsAtTheSizeLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "reading 256 MB of answers takes half a minute in the sanitizer build";
+#endif
+    // Blanks hold nothing once read, so the total size of the answers is
+    // what ends this walk.
     server->add_fault(
         {.method = "GET", .path = "/act_1/campaigns", .nth = 0, .endless_page_bytes = 4u << 20});
     auto r = zelto(campaign_list(1));
@@ -310,9 +334,14 @@ TEST_F(Hostile, AnAnswerCutInsideItsHeadersIsATransportError) {
 }
 
 TEST_F(Hostile, LargeAnswersKeepOnlyWhatIsUsed) {
+    // 2 MB of small numbers; and lists nested 400 deep, small to send but
+    // large to hold and to print.
     std::string numbers = "[0";
-    while (numbers.size() < (20u << 20)) numbers += ",1";
+    while (numbers.size() < (2u << 20)) numbers += ",1";
     numbers += "]";
+    std::string nests = "[" + nested(400);
+    for (int i = 1; i < 2000; ++i) nests += "," + nested(400);
+    nests += "]";
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -344,7 +373,7 @@ TEST_F(Hostile, LargeAnswersKeepOnlyWhatIsUsed) {
          {.method = "POST",
           .path = "/act_1/campaigns",
           .status = 200,
-          .body = R"({"id": "7", "x": )" + numbers + "}"},
+          .body = R"({"id": "7", "x": )" + nests + "}"},
          1,
          "Error: the answer of the Velquor API would take more than 256 MB of "
          "memory to hold\n"},

@@ -496,6 +496,8 @@ struct Server::Impl {
                          {{"cursors", {{"after", cursor}}},
                           {"next", "http://127.0.0.1:" + std::to_string(port) +
                                        "/v1/_next?after=" + cursor}}}};
+                    if (!f.endless_member.empty())
+                        page["data"][0]["x"] = Json::parse(f.endless_member);
                     a.body = page.dump();
                     a.body.append(f.endless_page_bytes > a.body.size()
                                       ? f.endless_page_bytes - a.body.size()

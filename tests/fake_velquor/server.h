@@ -55,7 +55,9 @@ struct Fault {
     int drip_ms = 0;
     // When > 0: a page of one object with a fresh cursor and a `next` every
     // time, padded with blanks to about this many bytes (an endless walk).
+    // `endless_member`, when set, is the JSON of a member "x" of that object.
     std::size_t endless_page_bytes = 0;
+    std::string endless_member;
 };
 
 class Server {
