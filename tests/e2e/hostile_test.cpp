@@ -219,16 +219,17 @@ TEST_F(Hostile, AnAnswerThatDripsEndsAtTheOverallDeadline) {
 }
 
 TEST_F(Hostile, AnEndlessWalkOfPagesStopsAtTheLimit) {
-    // Pages of fresh cursors, each with a list of deeply nested lists (small
-    // to send, large to hold and to print): what the walk holds reaches its
+    // Pages of fresh cursors, each with numbers 500 lists deep (small to
+    // send, large to hold and to print): what the walk holds reaches its
     // limit after a few pages.
-    std::string nests = "[" + nested(400);
-    for (int i = 1; i < 100; ++i) nests += "," + nested(400);
+    std::string deep_numbers = std::string(500, '[') + "1";
+    for (int i = 1; i < 20000; ++i) deep_numbers += ",1";
+    deep_numbers += std::string(500, ']');
     server->add_fault({.method = "GET",
                        .path = "/act_1/campaigns",
                        .nth = 0,
                        .endless_page_bytes = 1,
-                       .endless_member = nests + "]"});
+                       .endless_member = deep_numbers});
     auto r = zelto(campaign_list(1));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -334,14 +335,14 @@ TEST_F(Hostile, AnAnswerCutInsideItsHeadersIsATransportError) {
 }
 
 TEST_F(Hostile, LargeAnswersKeepOnlyWhatIsUsed) {
-    // 2 MB of small numbers; and lists nested 400 deep, small to send but
+    // 2 MB of small numbers; and numbers 500 lists deep, small to send but
     // large to hold and to print.
     std::string numbers = "[0";
     while (numbers.size() < (2u << 20)) numbers += ",1";
     numbers += "]";
-    std::string nests = "[" + nested(400);
-    for (int i = 1; i < 2000; ++i) nests += "," + nested(400);
-    nests += "]";
+    std::string deep_numbers = std::string(500, '[') + "1";
+    for (int i = 1; i < 300000; ++i) deep_numbers += ",1";
+    deep_numbers += std::string(500, ']');
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -373,7 +374,7 @@ TEST_F(Hostile, LargeAnswersKeepOnlyWhatIsUsed) {
          {.method = "POST",
           .path = "/act_1/campaigns",
           .status = 200,
-          .body = R"({"id": "7", "x": )" + nests + "}"},
+          .body = R"({"id": "7", "x": )" + deep_numbers + "}"},
          1,
          "Error: the answer of the Velquor API would take more than 256 MB of "
          "memory to hold\n"},

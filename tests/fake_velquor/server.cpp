@@ -496,9 +496,12 @@ struct Server::Impl {
                          {{"cursors", {{"after", cursor}}},
                           {"next", "http://127.0.0.1:" + std::to_string(port) +
                                        "/v1/_next?after=" + cursor}}}};
-                    if (!f.endless_member.empty())
-                        page["data"][0]["x"] = Json::parse(f.endless_member);
                     a.body = page.dump();
+                    if (!f.endless_member.empty()) {
+                        // Spliced in as text: the member is sent, not read here.
+                        std::size_t end_of_object = a.body.find("}]");
+                        a.body.insert(end_of_object, ",\"x\":" + f.endless_member);
+                    }
                     a.body.append(f.endless_page_bytes > a.body.size()
                                       ? f.endless_page_bytes - a.body.size()
                                       : 0,
