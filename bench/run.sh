@@ -124,6 +124,71 @@ if [ ${#upload[@]} -gt 0 ]; then
     "$(peak curl -s -H "@$work/auth.header" -F "$upload_part" "$upload_url")"
 fi
 
+# Peak memory of a large walk and of hostile answers: goal below 1 GB whatever
+# the platform answers.
+echo "== peak memory under large and hostile answers (bound: 1 GB for any answer)"
+# A 50-page walk of 1,000 records a page.
+python3 - "$work/walk.json" <<'PY'
+import json, sys
+objects, ids = {"act_big": {"name": "Big"}}, []
+for i in range(1, 50001):
+    cid = str(5000000 + i)
+    objects[cid] = {"name": f"Campaign {i}", "objective": "OUTCOME_SALES", "status": "PAUSED",
+                    "effective_status": "PAUSED", "daily_budget": "5000",
+                    "bid_strategy": "LOWEST_COST_WITHOUT_CAP", "start_time": "2024-03-01T00:00:00+0100"}
+    ids.append(cid)
+json.dump({"objects": objects, "edges": {"act_big/campaigns": ids}}, open(sys.argv[1], "w"))
+PY
+# Hostile answers of about 100 MB each: STATUS FILE COMMAND-WORDS...
+python3 - "$work" <<'PY'
+import sys
+work, n = sys.argv[1], 100 << 20
+numbers = "[" + ",".join(["1"] * (n // 2)) + "]"
+shapes = {
+    "numbers.json": numbers,
+    "error-numbers.json": '{"error": {"message": "Refused", "code": 1, "error_user_msg": ' + numbers + '}}',
+    "beside-numbers.json": '{"junk": ' + numbers + ', "error": {"message": "Refused", "code": 1}}',
+    "message.json": '{"error": {"message": "' + "m" * n + '", "code": 1}}',
+    "data-numbers.json": '{"id": "1", "name": "Big", "x": ' + numbers + '}',
+    "data-text.json": '{"id": "1", "name": "' + "n" * (n // 2) + '"}',
+    "deep.json": "[" * 105000 + "]" * 105000,
+}
+for name, text in shapes.items():
+    open(f"{work}/{name}", "w").write(text)
+PY
+hostile_peak() {  # LABEL STATUS FILE ZELTO-ARGS...
+  local label=$1 status=$2 file=$3; shift 3
+  "$server_bin" --token "$token" --answer "$status" "$work/$file" >"$work/hport" 2>/dev/null &
+  local pid=$!
+  for _ in $(seq 200); do [ -s "$work/hport" ] && break; sleep 0.05; done
+  local url="http://127.0.0.1:$(head -n1 "$work/hport")/v1"
+  printf '%-44s zelto %s\n' "$label" "$(ZELTO_API_URL=$url peak "$zelto" "$@")"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  : >"$work/hport"
+}
+"$server_bin" --seed "$work/walk.json" --token "$token" >"$work/wport" 2>/dev/null &
+walk_pid=$!
+for _ in $(seq 400); do [ -s "$work/wport" ] && break; sleep 0.05; done
+walk_url="http://127.0.0.1:$(head -n1 "$work/wport")/v1"
+bytes=$(for i in $(seq 0 49); do
+  after=""; [ "$i" -gt 0 ] && after="&after=c$((i * 1000))"
+  curl -s -H "@$work/auth.header" "$walk_url/act_big/campaigns?fields=$fields&limit=1000$after" | wc -c
+done | awk '{s += $1} END {printf "%.1f", s / 1048576}')
+printf '%-44s zelto %s   (%s MB of answers)\n' "50 pages of 1,000 records" \
+  "$(ZELTO_API_URL=$walk_url peak "$zelto" ads --ad-account-id act_big campaign list --limit 1000)" "$bytes"
+printf '%-44s zelto %s\n' "the same, -o json" \
+  "$(ZELTO_API_URL=$walk_url peak "$zelto" -o json ads --ad-account-id act_big campaign list --limit 1000)"
+kill "$walk_pid" 2>/dev/null; wait "$walk_pid" 2>/dev/null || true
+get=(ads --ad-account-id act_1 campaign get 1)
+hostile_peak "400: 100 MB array of small numbers" 400 numbers.json "${get[@]}"
+hostile_peak "400: error_user_msg a 100 MB array" 400 error-numbers.json "${get[@]}"
+hostile_peak "400: 100 MB array beside the error" 400 beside-numbers.json "${get[@]}"
+hostile_peak "400: 100 MB message" 400 message.json "${get[@]}"
+hostile_peak "200: 100 MB array of small numbers" 200 data-numbers.json "${get[@]}"
+hostile_peak "200: 50 MB name, table" 200 data-text.json "${get[@]}"
+hostile_peak "200: 50 MB name, -o json" 200 data-text.json -o json "${get[@]}"
+hostile_peak "200: nested 105,000 deep" 200 deep.json "${get[@]}"
+
 echo "== what the linked libraries cost at start-up"
 echo "dynamic loader, zelto --help:"
 LD_DEBUG=statistics "$zelto" --help 2>&1 >/dev/null | grep -E 'total startup time|relocation processing|objects loaded|number of relocations:' | sed 's/^ *[0-9]*: */  /'

@@ -5,6 +5,8 @@ packages=(g++ cmake make pkg-config nlohmann-json3-dev libicu-dev libcurl4-opens
           libssl-dev googletest libgtest-dev ca-certificates)
 # The benchmarks also need hyperfine, curl and GNU time.
 [ "${1:-}" = "--bench" ] && packages+=(hyperfine curl time python3)
+# The fuzz targets need clang and its libFuzzer runtime.
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

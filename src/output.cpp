@@ -34,28 +34,48 @@ std::vector<std::string> first_record_keys(const Record& record) {
     return keys;
 }
 
+// The cell text of `value`; on a terminal its control characters are shown
+// as escapes (piped output keeps the bytes as they are).
+void append_cell(std::string& out, const Record& value, bool tty) {
+    if (!tty) {
+        text_form::append_cell_text(out, value);
+        return;
+    }
+    std::string cell;
+    text_form::append_cell_text(cell, value);
+    out += text_form::visible_controls(cell, false);
+}
+
+std::string shown(std::string text, bool tty) {
+    return tty ? text_form::visible_controls(text, false) : text;
+}
+
 void pad(std::string& line, std::size_t used, std::size_t width) {
     if (used < width) line.append(width - used, ' ');
 }
 
 void render_plain(const std::vector<Record>& data, const std::vector<std::string>& columns) {
+    const bool tty = io().out_tty;
     std::string line;
     for (const Record& record : data) {
         line.clear();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i) line += '\t';
-            if (const Record* value = field(record, columns[i])) {
-                text_form::append_cell_text(line, *value);
-            }
+            if (const Record* value = field(record, columns[i])) append_cell(line, *value, tty);
         }
         facility::echo(line, Stream::Out);
     }
 }
 
 void render_table(const std::vector<Record>& data, const std::vector<std::string>& columns) {
+    const bool tty = io().out_tty;
     const std::size_t ncols = columns.size();
+    std::vector<std::string> headers(ncols);
     std::vector<std::size_t> widths(ncols);
-    for (std::size_t i = 0; i < ncols; ++i) widths[i] = text_form::code_points(columns[i]);
+    for (std::size_t i = 0; i < ncols; ++i) {
+        headers[i] = shown(text_form::upper_text(columns[i]), tty);
+        widths[i] = text_form::code_points(shown(columns[i], tty));
+    }
 
     // Every cell text is made once, into one buffer; the first pass settles
     // the widths, the second prints.
@@ -70,9 +90,8 @@ void render_table(const std::vector<Record>& data, const std::vector<std::string
     for (const Record& record : data) {
         for (std::size_t i = 0; i < ncols; ++i) {
             std::size_t offset = cells_text.size();
-            if (const Record* value = field(record, columns[i])) {
-                text_form::append_cell_text(cells_text, *value);
-            }
+            if (const Record* value = field(record, columns[i]))
+                append_cell(cells_text, *value, tty);
             std::size_t length = cells_text.size() - offset;
             std::size_t width =
                 text_form::code_points(std::string_view(cells_text).substr(offset, length));
@@ -84,9 +103,8 @@ void render_table(const std::vector<Record>& data, const std::vector<std::string
     std::string line;
     for (std::size_t i = 0; i < ncols; ++i) {
         if (i) line += "  ";
-        std::string upper = text_form::upper_text(columns[i]);
-        line += upper;
-        pad(line, text_form::code_points(upper), widths[i]);
+        line += headers[i];
+        pad(line, text_form::code_points(headers[i]), widths[i]);
     }
     facility::echo(line, Stream::Out);
 
@@ -150,12 +168,18 @@ void render(const std::vector<Record>& data, const std::string& output_format,
     }
 }
 
+// Messages carry texts from the platform (names, ids, its error messages):
+// on a terminal their control characters are shown as escapes; line breaks
+// and tabs stay.
 void echo_error(const std::string& message) {
-    facility::echo("Error: " + message, Stream::Err, facility::Color::Red);
+    std::string line = "Error: " + message;
+    if (io().err_tty) line = text_form::visible_controls(line, true);
+    facility::echo(line, Stream::Err, facility::Color::Red);
 }
 
 void echo_success(const std::string& message) {
-    facility::echo(message, Stream::Err, facility::Color::Green);
+    facility::echo(io().err_tty ? text_form::visible_controls(message, true) : message, Stream::Err,
+                   facility::Color::Green);
 }
 
 std::optional<std::vector<std::string>> parse_fields(const std::optional<std::string>& fields) {

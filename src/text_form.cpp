@@ -530,4 +530,43 @@ std::string json_array_form(const std::vector<Json>& values) {
     return out;
 }
 
+std::string visible_controls(std::string_view text, bool keep_lines) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++pos;
+            continue;
+        }
+        if (c < 0x80) {
+            ++pos;
+            if (keep_lines && (c == '\n' || c == '\t')) {
+                out += static_cast<char>(c);
+            } else if (c == '\t') {
+                out += "\\t";
+            } else if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\r') {
+                out += "\\r";
+            } else {
+                out += "\\x";
+                append_hex(out, c, 2);
+            }
+            continue;
+        }
+        Decoded d = decode_at(text, pos);
+        if (d.valid ? (d.code_point >= 0x80 && d.code_point <= 0x9F) : (c <= 0x9F)) {
+            out += "\\x";
+            append_hex(out, d.valid ? d.code_point : c, 2);
+        } else {
+            out.append(text.data() + pos, d.length);
+        }
+        pos += d.length;
+    }
+    return out;
+}
+
 }  // namespace zelto::text_form

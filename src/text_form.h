@@ -54,4 +54,10 @@ Decoded decode_at(std::string_view text, std::size_t pos);
 // Appends the UTF-8 encoding of a valid code point.
 void append_utf8(std::string& out, char32_t code_point);
 
+// Terminal control characters (C0 controls, DEL and C1 controls, also a
+// lone byte 0x80..0x9F) written as visible escapes (\t \n \r \xNN), so that
+// text from the platform cannot drive a terminal. With `keep_lines`, line
+// breaks and tabs stay as they are.
+std::string visible_controls(std::string_view text, bool keep_lines);
+
 }  // namespace zelto::text_form

@@ -15,8 +15,15 @@ class TrellanRequestError : public std::runtime_error {
 public:
     TrellanRequestError(int http_status, long long code, std::string message,
                         std::optional<nlohmann::ordered_json> body);
+    // `code_text` is the code as the platform sent it; `code` is that code
+    // where it fits, else the nearest value that does.
+    TrellanRequestError(int http_status, long long code, std::string code_text, std::string message,
+                        std::optional<nlohmann::ordered_json> body);
 
     long long api_error_code() const { return code_; }
+    // The code in decimal as the platform sent it (a code beyond the range of
+    // api_error_code() included).
+    const std::string& api_error_code_text() const { return code_text_; }
     const std::string& api_error_message() const { return message_; }
     // The decoded body, whatever JSON it holds; nullopt when it was not JSON.
     const std::optional<nlohmann::ordered_json>& body() const { return body_; }
@@ -25,6 +32,7 @@ public:
 private:
     int http_status_;
     long long code_;
+    std::string code_text_;
     std::string message_;
     std::optional<nlohmann::ordered_json> body_;
 };
@@ -32,6 +40,13 @@ private:
 // The platform could not be reached at all (lookup, connect, TLS, timeout, a
 // connection cut mid-answer). what() never holds the token or a full URL.
 class TransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An answer, or a walk of pages, holds more than the run keeps in memory.
+// what() names the limit.
+class AnswerLimitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -33,11 +33,11 @@ Params with_fields(const Fields& fields, const Params& params) {
     return out;
 }
 
-[[noreturn]] void unreadable(int status, const std::string& what, const Json& body) {
+[[noreturn]] void unreadable(int status, const std::string& what, Json&& body) {
     throw TrellanRequestError(status, status,
                               "The answer of the Velquor API could not be read (HTTP " +
                                   std::to_string(status) + ", " + what + ").",
-                              body);
+                              std::move(body));
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ Session& Object::session() const {
 Object& Object::api_get(const Fields& fields, const Params& params) {
     Response response = session().request("GET", {id_}, with_fields(fields, params));
     Json body = Session::parse(response);
-    if (!body.is_object()) unreadable(response.status, "not an object", body);
+    if (!body.is_object()) unreadable(response.status, "not an object", std::move(body));
     data_ = std::move(body);
     return *this;
 }
@@ -90,7 +90,7 @@ Object Object::create_on(const std::string& edge, const Params& params) const {
     Session& s = session();
     Response response = s.request("POST", {id_, edge}, params);
     Json body = Session::parse(response);
-    if (!body.is_object()) unreadable(response.status, "not an object", body);
+    if (!body.is_object()) unreadable(response.status, "not an object", std::move(body));
     std::string id = body.contains("id") ? id_text(body["id"]) : "";
     return Object(std::move(id), std::move(body), &s);
 }
@@ -130,7 +130,8 @@ bool Cursor::advance() {
     while (index_ >= page_.size()) {
         if (last_page_ || !fetch()) return false;
     }
-    current_ = page_[index_++];
+    // The page gives its objects away: one walk holds each object once.
+    current_ = std::move(page_[index_++]);
     return true;
 }
 
@@ -141,14 +142,22 @@ bool Cursor::fetch() {
     Params params = params_;
     if (after_) params["after"] = *after_;
     Response response = session->request("GET", segments_, params);
-    Json body = Session::parse(response);
+    // What one walk holds is bounded like one answer: an endless run of
+    // pages with fresh cursors ends here.
+    walked_bytes_ += response.body.size();
+    if (walked_bytes_ > kMaxWalkBytes)
+        throw AnswerLimitError("the pages of one list come to more than " +
+                               std::to_string(kMaxWalkBytes >> 20) + " MB");
+    Json body = Session::parse(response, &hold_);
+    std::string().swap(response.body);  // the text is no longer needed
     if (!body.is_object() || !body.contains("data") || !body["data"].is_array())
-        unreadable(response.status, "no list of objects", body);
+        unreadable(response.status, "no list of objects", std::move(body));
 
     page_.clear();
     index_ = 0;
     for (auto& item : body["data"]) {
-        if (!item.is_object()) unreadable(response.status, "an entry of the list is no object", body);
+        if (!item.is_object())
+            unreadable(response.status, "an entry of the list is no object", std::move(body));
         std::string id = item.contains("id") ? id_text(item["id"]) : "";
         page_.emplace_back(std::move(id), std::move(item), session);
     }

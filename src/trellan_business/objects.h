@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "trellan_business/answer.h"
 #include "trellan_business/exceptions.h"
 #include "trellan_business/session.h"
 
@@ -98,6 +99,10 @@ private:
     bool started_ = false;
     bool last_page_ = false;
     Object current_;
+    // What the walk has read and holds so far, across its pages.
+    static constexpr std::size_t kMaxWalkBytes = 256u << 20;
+    std::size_t walked_bytes_ = 0;
+    Hold hold_;
 };
 
 #define TB_FIELD(n) static constexpr const char* n = #n

@@ -9,11 +9,13 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
+#include "trellan_business/answer.h"
 #include "trellan_business/exceptions.h"
 
 namespace trellan_business {
@@ -21,6 +23,12 @@ namespace trellan_business {
 namespace {
 
 constexpr int kExtraReadTries = 2;
+// A read goes out at most this often in all, libcurl's own re-send on a
+// fresh connection included.
+constexpr int kMaxReadSends = 1 + kExtraReadTries;
+// An answer must be complete within this many times ZELTO_TIMEOUT, counted
+// from the end of sending the request (so a long upload is not cut short).
+constexpr long kDeadlineTimeouts = 5;
 constexpr long kMaxRetryAfterSeconds = 5;
 
 bool unreserved(unsigned char c) {
@@ -57,6 +65,13 @@ std::string encode_pairs(const Params& params) {
 
 const char* standard_reason(int status) {
     switch (status) {
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -167,29 +182,6 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
     return take;
 }
 
-std::string scrub(std::string text, const std::string& secret) {
-    if (secret.empty()) return text;
-    for (std::size_t pos; (pos = text.find(secret)) != std::string::npos;) text.replace(pos, secret.size(), "***");
-    return text;
-}
-
-// A refusal is shown to the user: a server that echoes the token in it (in
-// plain or JSON-escaped form) must not bring it onto the screen. Answers
-// that are not refusals are data and stay as they are.
-void scrub_refusal(Response& response, const std::string& secret) {
-    if (secret.empty()) return;
-    bool refusal = response.status >= 400;
-    if (!refusal && response.body.find("\"error\"") != std::string::npos) {
-        Json body = Json::parse(response.body, nullptr, false);
-        refusal = body.is_object() && body.contains("error");
-    }
-    if (!refusal) return;
-    std::string escaped = Json(secret).dump();
-    escaped = escaped.substr(1, escaped.size() - 2);
-    response.body = scrub(scrub(std::move(response.body), secret), escaped);
-    response.reason = scrub(std::move(response.reason), secret);
-}
-
 }  // namespace
 
 std::string param_text(const Json& value) {
@@ -234,8 +226,14 @@ struct Session::Impl {
     curl_slist* form_headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     bool write = false;
-    int sends = 0;
+    int sends = 0;          // sends of this attempt (libcurl may send twice)
+    int request_sends = 0;  // sends of this request over all attempts
     bool resend_stopped = false;
+    bool headers_done = false;  // the empty line that ends the headers came
+    bool sent = false;          // the request has gone out whole
+    std::chrono::steady_clock::time_point sent_at;
+    std::chrono::seconds deadline{0};
+    bool deadline_hit = false;
     Response current;
     std::mt19937 random{std::random_device{}()};
 
@@ -265,8 +263,12 @@ struct Session::Impl {
         auto* impl = static_cast<Impl*>(user);
         std::string line(data, size * count);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (line.rfind("HTTP/", 0) == 0) {
+        impl->mark_sent();
+        if (line.empty()) {
+            impl->headers_done = true;
+        } else if (line.rfind("HTTP/", 0) == 0) {
             // A new status line (after a 100 Continue, say) starts afresh.
+            impl->headers_done = false;
             impl->current.reason.clear();
             impl->current.retry_after = -1;
             std::size_t sp1 = line.find(' ');
@@ -290,11 +292,35 @@ struct Session::Impl {
     // so its second send is refused.
     static int on_prereq(void* user, char*, char*, int, int) {
         auto* impl = static_cast<Impl*>(user);
-        if (++impl->sends > 1 && impl->write) {
+        ++impl->request_sends;
+        if (++impl->sends > 1 && (impl->write || impl->request_sends > kMaxReadSends)) {
             impl->resend_stopped = true;
             return CURL_PREREQFUNC_ABORT;
         }
         return CURL_PREREQFUNC_OK;
+    }
+
+    void mark_sent() {
+        if (sent) return;
+        sent = true;
+        sent_at = std::chrono::steady_clock::now();
+    }
+
+    // Called by libcurl while a transfer runs, at least about once a second
+    // when nothing moves: ends the transfer past the overall deadline, which
+    // runs from the moment the request has gone out whole.
+    static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t upload_total,
+                           curl_off_t uploaded) {
+        auto* impl = static_cast<Impl*>(user);
+        if (!impl->sent) {
+            if (impl->sends == 0 || uploaded < upload_total) return 0;
+            impl->mark_sent();
+        }
+        if (std::chrono::steady_clock::now() - impl->sent_at > impl->deadline) {
+            impl->deadline_hit = true;
+            return 1;
+        }
+        return 0;
     }
 };
 
@@ -327,6 +353,10 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     impl.write = method != "GET";
     impl.sends = 0;
     impl.resend_stopped = false;
+    impl.headers_done = false;
+    impl.sent = false;
+    impl.deadline = std::chrono::seconds(settings.timeout_seconds * kDeadlineTimeouts);
+    impl.deadline_hit = false;
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     // Plain http is only allowed to this host: a proxy from the environment
@@ -349,6 +379,9 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Session::Impl::on_prereq);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &impl);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Session::Impl::on_progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &impl);
 
     Upload upload{form};
     if (mime) {
@@ -367,23 +400,37 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     }
 
     CURLcode code = curl_easy_perform(easy);
+    // A write that went out may have been acted on, whatever became of its
+    // answer.
+    auto fail = [&](std::string reason) {
+        if (impl.write && impl.sends > 0 && !impl.resend_stopped)
+            reason += "; the request was sent, check whether it took effect";
+        throw TransportError("cannot reach the Velquor API: " +
+                             blank(std::move(reason), settings.access_token));
+    };
     if (code != CURLE_OK) {
-        std::string reason;
+        if (impl.resend_stopped && impl.write)
+            fail(
+                "the connection closed before the answer came; the request was not sent again, "
+                "check whether it took effect");
         if (impl.resend_stopped || code == CURLE_SEND_FAIL_REWIND)
-            reason = "the connection closed before the answer came; the request was not sent again, "
-                     "check whether it took effect";
-        else if (code == CURLE_WRITE_ERROR)
-            reason = "the answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MB";
-        else if (code == CURLE_READ_ERROR && mime)
+            fail("the connection closed before the answer came");
+        if (impl.deadline_hit)
+            fail("no complete answer within " + std::to_string(impl.deadline.count()) + " seconds");
+        if (code == CURLE_WRITE_ERROR)
+            fail("the answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MB");
+        if (code == CURLE_READ_ERROR && mime)
             throw std::runtime_error("cannot read the file to upload");
-        else
-            reason = impl.error[0] ? impl.error : curl_easy_strerror(code);
-        throw TransportError("cannot reach the Velquor API: " + scrub(reason, settings.access_token));
+        fail(impl.error[0] ? impl.error : curl_easy_strerror(code));
     }
+    // A connection closed before the headers ended gives no answer, even
+    // when libcurl saw a status line.
+    if (!impl.headers_done) fail("the answer was cut off inside its headers");
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     impl.current.status = static_cast<int>(status);
-    scrub_refusal(impl.current, settings.access_token);
+    impl.current.reason = blank(std::move(impl.current.reason), settings.access_token);
+    impl.current.secret = settings.access_token;
     return std::move(impl.current);
 }
 
@@ -414,17 +461,19 @@ Response Session::request(const std::string& method, const std::vector<std::stri
 
     if (method != "GET") return impl_->perform(settings_, method, url, &form, nullptr);
 
+    impl_->request_sends = 0;
     for (int attempt = 0;; ++attempt) {
         long wait_ms = (100L << attempt);
         wait_ms += std::uniform_int_distribution<long>(0, wait_ms - 1)(impl_->random);
         try {
             Response response = impl_->perform(settings_, method, url, &form, nullptr);
             bool again = response.status == 429 || response.status >= 500;
-            if (!again || attempt == kExtraReadTries) return response;
+            if (!again || attempt == kExtraReadTries || impl_->request_sends >= kMaxReadSends)
+                return response;
             if (response.retry_after > kMaxRetryAfterSeconds) return response;
             if (response.retry_after >= 0) wait_ms = std::max(wait_ms, response.retry_after * 1000);
         } catch (const TransportError&) {
-            if (attempt == kExtraReadTries) throw;
+            if (attempt == kExtraReadTries || impl_->request_sends >= kMaxReadSends) throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
     }
@@ -467,48 +516,107 @@ Response Session::upload(const std::vector<std::string>& segments, const Params&
     return impl_->perform(settings_, "POST", path_of(settings_.base_url, segments), nullptr, mime);
 }
 
-Json Session::parse(const Response& response) {
-    Json body = Json::parse(response.body, nullptr, false);
-    bool json = !body.is_discarded();
-    bool has_error = json && body.is_object() && body.contains("error");
-    if (response.status >= 400 || has_error) {
-        long long code = response.status;
-        std::string message;
-        if (has_error) {
-            const Json& error = body["error"];
-            if (error.is_object()) {
-                if (error.contains("code") && error["code"].is_number_integer())
-                    code = error["code"].get<long long>();
-                if (error.contains("message") && error["message"].is_string())
-                    message = error["message"].get<std::string>();
-            } else if (error.is_string()) {
-                message = error.get<std::string>();
-            }
-        }
-        if (message.empty()) {
-            std::string reason = response.reason.empty() ? standard_reason(response.status) : response.reason;
-            message = "HTTP " + std::to_string(response.status) + (reason.empty() ? "" : " " + reason);
-        }
-        throw TrellanRequestError(response.status, code, message,
-                                  json ? std::optional<Json>(body) : std::nullopt);
-    }
-    if (!json)
-        throw TrellanRequestError(response.status, response.status,
-                                  "The answer of the Velquor API could not be read (HTTP " +
-                                      std::to_string(response.status) + ", not JSON).",
-                                  std::nullopt);
-    return body;
+namespace {
+
+bool success(int status) { return status >= 200 && status < 300; }
+
+std::string unreadable(int status, const std::string& why) {
+    return "The answer of the Velquor API could not be read (HTTP " + std::to_string(status) +
+           ", " + why + ").";
 }
 
-Session::RawResponse Session::call(const std::string& method, const std::vector<std::string>& segments,
-                                   const Params& params) {
-    Response response = request(method, segments, params);
-    // The body stays text; it is only looked into for a refusal.
-    if (response.status >= 400) parse(response);
-    if (response.body.find("\"error\"") != std::string::npos) {
-        Json body = Json::parse(response.body, nullptr, false);
-        if (body.is_object() && body.contains("error")) parse(response);
+// Raises what a read that did not end in a value stands for: a refusal of
+// an unreadable answer, or the limit of what the run holds.
+void check_read(const Response& response, const ReadAnswer& read, bool walk) {
+    using Outcome = ReadAnswer::Outcome;
+    const int status = response.status;
+    switch (read.outcome) {
+        case Outcome::TooDeep:
+            throw TrellanRequestError(
+                status, status,
+                unreadable(status, "nested deeper than " + std::to_string(kMaxNesting) + " levels"),
+                std::nullopt);
+        case Outcome::ErrorTooLarge:
+            throw TrellanRequestError(
+                status, status,
+                unreadable(status, "its error is larger than " +
+                                       std::to_string(kMaxRefusalBytes >> 20) + " MB"),
+                std::nullopt);
+        case Outcome::TooLarge:
+            throw AnswerLimitError(
+                std::string(walk ? "the pages of one list" : "the answer of the Velquor API") +
+                " would take more than " + std::to_string(kMaxHeldBytes >> 20) +
+                " MB of memory to hold");
+        default: return;
     }
+}
+
+// The refusal an answer stands for: its HTTP status is not 2xx, or it holds
+// a top-level "error" member. Only that member is kept as the body.
+[[noreturn]] void refuse(const Response& response, ReadAnswer& read) {
+    const int status = response.status;
+    long long code = status;
+    std::string code_text = std::to_string(status);
+    std::string message;
+    if (read.error) {
+        const Json& error = *read.error;
+        if (error.is_object()) {
+            if (auto c = error.find("code"); c != error.end() && c->is_number_integer()) {
+                code_text = c->dump();
+                if (c->is_number_unsigned())
+                    code = static_cast<long long>(std::min<std::uint64_t>(
+                        c->get<std::uint64_t>(), std::numeric_limits<long long>::max()));
+                else
+                    code = c->get<long long>();
+            }
+            if (auto m = error.find("message"); m != error.end() && m->is_string())
+                message = m->get<std::string>();
+        } else if (error.is_string()) {
+            message = error.get<std::string>();
+        }
+    }
+    if (message.empty()) {
+        std::string reason = response.reason.empty() ? standard_reason(status) : response.reason;
+        message = "HTTP " + std::to_string(status) + (reason.empty() ? "" : " " + reason);
+    }
+    std::optional<Json> body;
+    if (read.outcome == ReadAnswer::Outcome::Json) {
+        body = Json::object();
+        if (read.error) (*body)["error"] = std::move(*read.error);
+    }
+    throw TrellanRequestError(status, code, std::move(code_text), std::move(message),
+                              std::move(body));
+}
+
+}  // namespace
+
+Json Session::parse(const Response& response, Hold* hold) {
+    const bool data = success(response.status);
+    Hold own;
+    ReadAnswer read = read_answer(response.body, data, hold ? *hold : own, response.secret);
+    check_read(response, read, hold != nullptr);
+    if (!data || read.error) refuse(response, read);
+    if (read.outcome != ReadAnswer::Outcome::Json)
+        throw TrellanRequestError(response.status, response.status,
+                                  unreadable(response.status, "not JSON"), std::nullopt);
+    return std::move(read.value);
+}
+
+Session::RawResponse Session::call(const std::string& method,
+                                   const std::vector<std::string>& segments, const Params& params) {
+    Response response = request(method, segments, params);
+    // The body stays text; only its "error" member is read, to tell a
+    // refusal. A 2xx body that is no JSON, or too deep to look into, is
+    // handed out as it came.
+    Hold hold;
+    ReadAnswer read = read_answer(response.body, false, hold, response.secret);
+    const bool data = success(response.status);
+    if (!data) {
+        check_read(response, read, false);
+        refuse(response, read);
+    }
+    if (read.outcome == ReadAnswer::Outcome::ErrorTooLarge) check_read(response, read, false);
+    if (read.outcome == ReadAnswer::Outcome::Json && read.error) refuse(response, read);
     return RawResponse{std::move(response.body), response.status};
 }
 

@@ -26,7 +26,10 @@ struct Response {
     std::string body;
     std::string reason;        // the reason phrase of the status line (may be empty)
     long retry_after = -1;     // seconds of a Retry-After header, -1 when absent
+    std::string secret;     // blanked out of every text read from a refusal
 };
+
+struct Hold;
 
 // A file part of a multipart upload, streamed from disk.
 struct FilePart {
@@ -56,9 +59,13 @@ public:
     Response upload(const std::vector<std::string>& segments, const Params& params,
                     const FilePart& file);
 
-    // Parses an answer: returns the JSON, or raises TrellanRequestError for a
-    // refusal (see the wire contract).
-    static Json parse(const Response& response);
+    // Parses an answer once: returns the JSON, or raises TrellanRequestError
+    // for a refusal (see the wire contract). A refusal keeps only its "error"
+    // member, with the token blanked out of its texts. An answer nested too
+    // deeply is refused as unreadable; one whose values would hold more than
+    // `hold` allows (a fresh hold per answer when none is given) raises
+    // AnswerLimitError.
+    static Json parse(const Response& response, Hold* hold = nullptr);
 
     // The session's raw request, as the SDK offers it to insights: the body
     // of a GET as text; refusals raise TrellanRequestError.

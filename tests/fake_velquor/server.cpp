@@ -37,6 +37,11 @@ const char* reason_phrase(int status) {
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -114,6 +119,9 @@ struct Answer {
     std::vector<std::pair<std::string, std::string>> headers;
     bool drop = false;
     int delay_ms = 0;
+    std::string raw;
+    int drip_bytes = 0;
+    int drip_ms = 0;
 };
 
 Answer json_answer(int status, const Json& body) {
@@ -475,6 +483,31 @@ struct Server::Impl {
                 Answer a;
                 a.drop = f.drop;
                 a.delay_ms = f.delay_ms;
+                a.raw = f.raw;
+                a.drip_bytes = f.drip_bytes;
+                a.drip_ms = f.drip_ms;
+                if (!f.raw.empty()) return a;
+                if (f.endless_page_bytes > 0) {
+                    std::string cursor = "e" + std::to_string(n);
+                    Json page = {
+                        {"data",
+                         Json::array({{{"id", cursor}, {"name", "Page " + std::to_string(n)}}})},
+                        {"paging",
+                         {{"cursors", {{"after", cursor}}},
+                          {"next", "http://127.0.0.1:" + std::to_string(port) +
+                                       "/v1/_next?after=" + cursor}}}};
+                    a.body = page.dump();
+                    if (!f.endless_member.empty()) {
+                        // Spliced in as text: the member is sent, not read here.
+                        std::size_t end_of_object = a.body.find("}]");
+                        a.body.insert(end_of_object, ",\"x\":" + f.endless_member);
+                    }
+                    a.body.append(f.endless_page_bytes > a.body.size()
+                                      ? f.endless_page_bytes - a.body.size()
+                                      : 0,
+                                  ' ');
+                    return a;
+                }
                 if (f.status > 0) {
                     a.status = f.status;
                     a.body = f.body;
@@ -485,12 +518,27 @@ struct Server::Impl {
                 if (f.drop) return a;
                 Answer normal = route(req, in);
                 normal.delay_ms = f.delay_ms;
+                normal.drip_bytes = f.drip_bytes;
+                normal.drip_ms = f.drip_ms;
                 return normal;
             }
         }
         if (req.path.rfind("/_next", 0) == 0)
             return json_answer(400, error_body("paging.next must not be requested", "OAuthException", 100));
         return route(req, in);
+    }
+
+    // Sends `data` a few bytes at a time; false when the connection or the
+    // server ended first.
+    bool drip(int fd, const std::string& data, int bytes, int pause_ms) {
+        for (std::size_t sent = 0; sent < data.size(); sent += static_cast<std::size_t>(bytes)) {
+            if (!send_all(fd, data.substr(sent, static_cast<std::size_t>(bytes)))) return false;
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(pause_ms),
+                          [&] { return stopping.load(); });
+            if (stopping) return false;
+        }
+        return true;
     }
 
     void serve(int fd, int number) {
@@ -512,11 +560,21 @@ struct Server::Impl {
             }
             if (a.drop) break;
             std::string head = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_phrase(a.status) + "\r\n";
+            if (!a.raw.empty()) {
+                send_all(fd, a.raw);
+                break;
+            }
             if (!a.content_type.empty()) head += "Content-Type: " + a.content_type + "\r\n";
             for (const auto& [k, v] : a.headers) head += k + ": " + v + "\r\n";
             head += "Content-Length: " + std::to_string(a.body.size()) + "\r\n";
             if (!in.keep_alive) head += "Connection: close\r\n";
             head += "\r\n";
+            if (a.drip_bytes > 0) {
+                if (!send_all(fd, head) || !drip(fd, a.body, a.drip_bytes, a.drip_ms) ||
+                    !in.keep_alive)
+                    break;
+                continue;
+            }
             if (!send_all(fd, head + a.body) || !in.keep_alive) break;
         }
         std::lock_guard lock(mutex);

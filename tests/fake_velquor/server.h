@@ -47,6 +47,17 @@ struct Fault {
     std::vector<std::pair<std::string, std::string>> headers;
     bool drop = false;   // close the connection without answering
     int delay_ms = 0;    // wait before answering (or dropping)
+    // Sent as the whole answer, byte for byte, then the connection closes
+    // (an answer cut inside its headers, an odd status line).
+    std::string raw;
+    // The body of the answer goes out `drip_bytes` at a time, `drip_ms` apart.
+    int drip_bytes = 0;
+    int drip_ms = 0;
+    // When > 0: a page of one object with a fresh cursor and a `next` every
+    // time, padded with blanks to about this many bytes (an endless walk).
+    // `endless_member`, when set, is the JSON of a member "x" of that object.
+    std::size_t endless_page_bytes = 0;
+    std::string endless_member;
 };
 
 class Server {

@@ -186,4 +186,31 @@ TEST(TextForms, CodePointsAndUpperCase) {
     for (const auto& [text, up] : upper) EXPECT_EQ(tf::upper_text(text), up) << text;
 }
 
+TEST(TextForm, ControlCharactersBecomeVisible) {
+    struct Case {
+        std::string text;
+        bool keep_lines;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"plain text", false, "plain text"},
+        {"a\x1b[2Jb", false, "a\\x1b[2Jb"},
+        {"bell\x07 nul", false, "bell\\x07 nul"},
+        {std::string("nul\0x", 5), false, "nul\\x00x"},
+        {"del\x7f", false, "del\\x7f"},
+        {"t\tn\nr\r", false, "t\\tn\\nr\\r"},
+        {"t\tn\nr\r", true, "t\tn\nr\\r"},
+        {"csi \xc2\x9b"
+         "31m",
+         false, "csi \\x9b31m"},  // C1 control U+009B
+        {"nel \xc2\x85", true, "nel \\x85"},
+        {"lone \x9b byte", false, "lone \\x9b byte"},
+        {"kept \xc3\xa9 \xe2\x82\xac \xff", false, "kept \xc3\xa9 \xe2\x82\xac \xff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(tf::visible_controls(c.text, c.keep_lines), c.shown);
+    }
+}
+
 }  // namespace

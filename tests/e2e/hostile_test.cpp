@@ -1,0 +1,481 @@
+// Hostile and broken answers: whatever the platform (or anything on the
+// network path) sends back, the run ends with one clear line and the
+// documented status, without crashing, showing the token, running without
+// end or growing without bound.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "trellan_business/objects.h"
+
+namespace {
+
+using e2e::Env;
+using fake_velquor::Fault;
+using fake_velquor::Json;
+namespace tb = trellan_business;
+
+const std::string kAccount = "act_1";
+
+std::vector<std::string> campaign_get(const std::string& id) {
+    return {"ads", "--ad-account-id", kAccount, "campaign", "get", id};
+}
+
+std::vector<std::string> campaign_list(int limit) {
+    return {"ads",     "--ad-account-id",    kAccount, "campaign", "list",
+            "--limit", std::to_string(limit)};
+}
+
+std::vector<std::string> campaign_create(const std::string& name) {
+    return {"ads", "--ad-account-id", kAccount,       "campaign", "create", "--name",
+            name,  "--objective",     "OUTCOME_SALES"};
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::size_t lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class Hostile : public e2e::E2E {
+protected:
+    void SetUp() override {
+        E2E::SetUp();
+        seed(*server);
+    }
+
+    static void seed(fake_velquor::Server& s) {
+        s.put_object(kAccount, {{"name", "Account"}});
+        for (int i = 1; i <= 3; ++i) {
+            std::string id = "c" + std::to_string(i);
+            s.put_object(id, {{"name", "Campaign " + std::to_string(i)}, {"status", "PAUSED"}});
+            s.link(kAccount, "campaigns", id);
+        }
+    }
+
+    // A fresh server (another token, say) with the same store.
+    void restart(const std::string& token) {
+        server = std::make_unique<fake_velquor::Server>(Json::object(), token);
+        server->start();
+        seed(*server);
+    }
+
+    std::size_t count(const std::string& method, const std::string& path) {
+        auto log = requests();
+        return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& r) {
+            return r.method == method && r.path == path;
+        }));
+    }
+};
+
+TEST_F(Hostile, DeeplyNestedAnswersAreRefusedAsUnreadable) {
+    const std::string deep = nested(105000);
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string line;
+    };
+    const std::string too_deep = "nested deeper than 512 levels).";
+    const std::vector<Case> cases = {
+        {"an answer", 200, deep,
+         "Error: API error (200): The answer of the Velquor API could not be "
+         "read (HTTP 200, " +
+             too_deep},
+        {"a field", 200, R"({"id": "c1", "name": )" + deep + "}",
+         "Error: API error (200): The answer of the Velquor API could not be "
+         "read (HTTP 200, " +
+             too_deep},
+        {"a refusal", 400, R"({"error": {"message": "x", "code": 1, "detail": )" + deep + "}}",
+         "Error: API error (400): The answer of the Velquor API could not be "
+         "read (HTTP 400, " +
+             too_deep},
+        {"one level too many", 200, R"({"id": "c1", "name": )" + nested(512) + "}",
+         "Error: API error (200): The answer of the Velquor API could not be "
+         "read (HTTP 200, " +
+             too_deep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->add_fault({.method = "GET", .path = "/c1", .status = c.status, .body = c.body});
+        auto r = zelto(campaign_get("c1"));
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.line + "\n");
+    }
+
+    // At the limit the value is read and printed.
+    server->add_fault({.method = "GET",
+                       .path = "/c1",
+                       .status = 200,
+                       .body = R"({"id": "c1", "name": )" + nested(511) + "}"});
+    auto r =
+        zelto({"--output", "json", "ads", "--ad-account-id", kAccount, "campaign", "get", "c1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("[]"), std::string::npos);
+}
+
+TEST_F(Hostile, TheTokenIsBlankedInWhatARefusalShowsHoweverItIsWritten) {
+    // A token with a '/' and a non-ASCII letter, so that JSON can write it
+    // in several ways.
+    restart("t\xc3\xb6k/en-42");
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 400, R"({"error": {"message": "bad tök/en-42 here", "code": 190}})",
+         "Error: API error (190): bad *** here\n"},
+        {"escaped letters", 400,
+         R"({"error": {"message": "bad \u0074\u00f6k\/en-42", "code": 190}})",
+         "Error: API error (190): bad ***\n"},
+        {"escaped key of a 2xx answer", 200,
+         R"({"\u0065rror": {"message": "t\u00F6k\/en-42!", "code": 2}})",
+         "Error: API error (2): ***!\n"},
+        {"as the error itself", 400, R"({"error": "t\u00f6k/en-42"})",
+         "Error: API error (400): ***\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->add_fault({.method = "GET", .path = "/c1", .status = c.status, .body = c.body});
+        auto r = zelto(campaign_get("c1"));
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, c.err);
+    }
+
+    // The user message of a create, and a key that echoes the token.
+    server->add_fault({.method = "POST",
+                       .path = "/act_1/campaigns",
+                       .status = 400,
+                       .body = R"({"error": {"message": "No", "code": 100, "t\u00f6k/en-42": 1,
+                                             "error_user_msg": "Token t\u00f6k\/en-42 expired"}})"});
+    auto r = zelto(campaign_create("X"));
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "Error: API error (100): No\nToken *** expired\n");
+    try {
+        tb::SessionSettings settings{server->token(), server->base_url(), 60, "zelto-ads/test"};
+        tb::Session session(settings);
+        server->add_fault({.method = "POST",
+                           .path = "/act_1/campaigns",
+                           .status = 400,
+                           .body = R"({"error": {"message": "No", "t\u00f6k/en-42": 1}})"});
+        tb::Drumsay(kAccount, &session).create_campaign({{"name", "X"}});
+        ADD_FAILURE() << "no refusal";
+    } catch (const tb::TrellanRequestError& e) {
+        ASSERT_TRUE(e.body());
+        EXPECT_EQ(*e.body(), Json::parse(R"({"error": {"message": "No", "***": 1}})"));
+    }
+}
+
+TEST_F(Hostile, BlankingEndsForTokensOfAsterisksAndForLargeRefusals) {
+    for (const std::string token : {"*", "**", "***"}) {
+        SCOPED_TRACE(token);
+        restart(token);
+        server->add_fault(
+            {.method = "GET",
+             .path = "/c1",
+             .status = 400,
+             .body = R"({"error": {"message": "a)" + token + "b" + token + R"(", "code": 1}})"});
+        auto r = zelto(campaign_get("c1"), {.timeout_seconds = 10});
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, "Error: API error (1): a***b***\n");
+    }
+
+    // 16 MB of the token over and over beside the error: one linear pass.
+    restart("test-token");
+    std::string junk;
+    while (junk.size() < (16u << 20)) junk += "test-token ";
+    server->add_fault({.method = "GET",
+                       .path = "/c1",
+                       .status = 400,
+                       .body = R"({"junk": ")" + junk +
+                               R"(", "error": {"message": "test-token test-token", "code": 1}})"});
+    auto r = zelto(campaign_get("c1"));
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "Error: API error (1): *** ***\n");
+}
+
+TEST_F(Hostile, AnAnswerThatDripsEndsAtTheOverallDeadline) {
+    // Two bytes every quarter second never trip the stall limit.
+    server->add_fault({.method = "POST",
+                       .path = "/act_1/campaigns",
+                       .status = 200,
+                       .body = R"({"id": "1")" + std::string(400, ' ') + "}",
+                       .drip_bytes = 2,
+                       .drip_ms = 250});
+    auto r = zelto(campaign_create("Slow"), {.vars = {{"ZELTO_TIMEOUT", "1"}}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Error: cannot reach the Velquor API: no complete answer "
+              "within 5 seconds; the request was sent, "
+              "check whether it took effect\n");
+    EXPECT_EQ(count("POST", "/act_1/campaigns"), 1u);
+}
+
+TEST_F(Hostile, AnEndlessWalkOfPagesStopsAtTheLimit) {
+    // Pages of fresh cursors, each with numbers 500 lists deep (small to
+    // send, large to hold and to print): what the walk holds reaches its
+    // limit after a few pages.
+    std::string deep_numbers = std::string(500, '[') + "1";
+    for (int i = 1; i < 20000; ++i) deep_numbers += ",1";
+    deep_numbers += std::string(500, ']');
+    server->add_fault({.method = "GET",
+                       .path = "/act_1/campaigns",
+                       .nth = 0,
+                       .endless_page_bytes = 1,
+                       .endless_member = deep_numbers});
+    auto r = zelto(campaign_list(1));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Error: the pages of one list would take more than 256 MB of memory to hold\n");
+    EXPECT_LE(count("GET", "/act_1/campaigns"), 20u);
+}
+
+TEST_F(Hostile, AnEndlessWalkOfBlankPaddedPagesStopsAtTheSizeLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "reading 256 MB of answers takes half a minute in the sanitizer build";
+#endif
+    // Blanks hold nothing once read, so the total size of the answers is
+    // what ends this walk.
+    server->add_fault(
+        {.method = "GET", .path = "/act_1/campaigns", .nth = 0, .endless_page_bytes = 4u << 20});
+    auto r = zelto(campaign_list(1));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: the pages of one list come to more than 256 MB\n");
+    EXPECT_LE(count("GET", "/act_1/campaigns"), 65u);
+}
+
+TEST_F(Hostile, AReadIsSentAtMostThreeTimesInAll) {
+    // The second page goes out on the reused connection, which closes
+    // without answering; libcurl's own re-send counts as one of the three.
+    server->add_fault(
+        {.method = "GET", .path = "/act_1/campaigns", .nth = 2, .times = 10, .drop = true});
+    auto r = zelto(campaign_list(2));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("Error: cannot reach the Velquor API: ", 0), 0u) << r.err;
+    auto log = requests();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const auto& q) { return q.param("after") == "c2"; }),
+              3);
+}
+
+TEST_F(Hostile, ARedirectIsARefusalWithItsStatus) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Fault fault;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"create",
+         campaign_create("X"),
+         {.method = "POST",
+          .path = "/act_1/campaigns",
+          .status = 308,
+          .body = R"({"id": "99"})",
+          .headers = {{"Location", "/v1/act_1/campaigns"}}},
+         "Error: API error (308): HTTP 308 Permanent Redirect\n"},
+        {"get",
+         campaign_get("c1"),
+         {.method = "GET",
+          .path = "/c1",
+          .status = 301,
+          .body = R"({"id": "c1", "name": "Moved"})",
+          .headers = {{"Location", "/v1/c2"}}},
+         "Error: API error (301): HTTP 301 Moved Permanently\n"},
+        {"with an error member",
+         campaign_get("c1"),
+         {.method = "GET",
+          .path = "/c1",
+          .status = 302,
+          .body = R"({"error": {"message": "Elsewhere", "code": 7}})"},
+         "Error: API error (7): Elsewhere\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->clear_log();
+        server->add_fault(c.fault);
+        auto r = zelto(c.args);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        ASSERT_EQ(requests().size(), 1u);  // never followed
+    }
+    EXPECT_EQ(server->edge(kAccount, "campaigns").size(), 3u);
+}
+
+TEST_F(Hostile, AnAnswerCutInsideItsHeadersIsATransportError) {
+    const std::string cut = "HTTP/1.1 200 OK\r\nContent-Type: applic";
+    server->add_fault({.method = "GET", .path = "/c1", .nth = 0, .raw = cut});
+    auto r = zelto(campaign_get("c1"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Error: cannot reach the Velquor API: the answer was cut "
+              "off inside its headers\n");
+    EXPECT_EQ(count("GET", "/c1"), 3u);
+
+    server->add_fault({.method = "POST", .path = "/act_1/campaigns", .raw = cut});
+    r = zelto(campaign_create("X"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Error: cannot reach the Velquor API: the answer was cut "
+              "off inside its headers; the request was "
+              "sent, check whether it took effect\n");
+    EXPECT_EQ(count("POST", "/act_1/campaigns"), 1u);
+}
+
+TEST_F(Hostile, LargeAnswersKeepOnlyWhatIsUsed) {
+    // 2 MB of small numbers; and numbers 500 lists deep, small to send but
+    // large to hold and to print.
+    std::string numbers = "[0";
+    while (numbers.size() < (2u << 20)) numbers += ",1";
+    numbers += "]";
+    std::string deep_numbers = std::string(500, '[') + "1";
+    for (int i = 1; i < 300000; ++i) deep_numbers += ",1";
+    deep_numbers += std::string(500, ']');
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Fault fault;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"a refusal beside a large member",
+         campaign_get("c1"),
+         {.method = "GET",
+          .path = "/c1",
+          .status = 400,
+          .body = R"({"junk": )" + numbers + R"(, "error": {"message": "Refused", "code": 5}})"},
+         4,
+         "Error: API error (5): Refused\n"},
+        {"a refusal whose error is large",
+         campaign_get("c1"),
+         {.method = "GET",
+          .path = "/c1",
+          .status = 400,
+          .body = R"({"error": {"message": "Refused", "code": 5, "junk": )" + numbers + "}}"},
+         4,
+         "Error: API error (400): The answer of the Velquor API could not be "
+         "read (HTTP 400, its error is "
+         "larger than 1 MB).\n"},
+        {"a 2xx answer too large to hold",
+         campaign_create("X"),
+         {.method = "POST",
+          .path = "/act_1/campaigns",
+          .status = 200,
+          .body = R"({"id": "7", "x": )" + deep_numbers + "}"},
+         1,
+         "Error: the answer of the Velquor API would take more than 256 MB of "
+         "memory to hold\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->add_fault(c.fault);
+        auto r = zelto(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+
+    // The body of a refusal is its "error" member alone.
+    tb::SessionSettings settings{server->token(), server->base_url(), 60, "zelto-ads/test"};
+    tb::Session session(settings);
+    server->add_fault({.method = "GET",
+                       .path = "/c1",
+                       .status = 400,
+                       .body = R"({"junk": )" + numbers +
+                               R"(, "error": {"message": "Refused", "code": 5}, "more": {}})"});
+    try {
+        tb::Campaign("c1", &session).api_get({"name"});
+        ADD_FAILURE() << "no refusal";
+    } catch (const tb::TrellanRequestError& e) {
+        ASSERT_TRUE(e.body());
+        EXPECT_EQ(*e.body(), Json::parse(R"({"error": {"message": "Refused", "code": 5}})"));
+    }
+}
+
+TEST_F(Hostile, ControlCharactersReachATerminalOnlyAsEscapes) {
+    const std::string evil =
+        "Evil\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+        "31m\rX";
+    server->put_object("c1", {{"name", evil}, {"status", "PAUSED"}});
+    server->add_fault({.method = "GET",
+                       .path = "/c2",
+                       .nth = 0,
+                       .status = 400,
+                       .body = R"({"error": {"message": "bad\u001b[2Jthing\u0007", "code": 1}})"});
+    const std::string shown = "Evil\\x1b]0;owned\\x07\\x1b[2J\\x9b31m\\rX";
+
+    for (const std::string format : {"table", "plain"}) {
+        SCOPED_TRACE(format);
+        auto args = campaign_get("c1");
+        args.insert(args.begin(), {"--output", format});
+        auto tty = zelto(args, {.tty = true});
+        EXPECT_EQ(tty.status, 0) << tty.err;
+        EXPECT_NE(tty.out.find(shown), std::string::npos) << tty.out;
+        EXPECT_EQ(tty.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(tty.out.find('\x07'), std::string::npos);
+        EXPECT_EQ(tty.out.find('\r'), std::string::npos);
+        auto piped = zelto(args);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_NE(piped.out.find(evil), std::string::npos);  // scripts get the bytes
+    }
+
+    auto tty = zelto(campaign_get("c2"), {.tty = true});
+    EXPECT_EQ(tty.status, 4);
+    EXPECT_EQ(tty.err, "\x1b[31mError: API error (1): bad\\x1b[2Jthing\\x07\x1b[0m\n");
+    auto piped = zelto(campaign_get("c2"));
+    EXPECT_EQ(piped.err, "Error: API error (1): bad\x1b[2Jthing\x07\n");
+
+    // The success line of a create shows the id the platform returned.
+    server->add_fault({.method = "POST",
+                       .path = "/act_1/campaigns",
+                       .nth = 0,
+                       .status = 200,
+                       .body = R"({"id": "9\u001b[2J"})"});
+    tty = zelto(campaign_create("X"), {.tty = true});
+    EXPECT_EQ(tty.status, 0) << tty.err;
+    EXPECT_EQ(tty.err, "\x1b[32mCreated campaign 'X' (ID: 9\\x1b[2J)\x1b[0m\n");
+    EXPECT_NE(tty.out.find("9\\x1b[2J"), std::string::npos) << tty.out;
+    EXPECT_EQ(tty.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(Hostile, AnErrorCodeKeepsTheDigitsThePlatformSent) {
+    tb::SessionSettings settings{server->token(), server->base_url(), 60, "zelto-ads/test"};
+    tb::Session session(settings);
+    struct Case {
+        std::string code;
+        long long value;
+    };
+    const std::vector<Case> cases = {{"18446744073709551615", 9223372036854775807LL},
+                                     {"-5", -5},
+                                     {"100", 100},
+                                     {"9223372036854775807", 9223372036854775807LL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        server->add_fault({.method = "GET",
+                           .path = "/c1",
+                           .status = 400,
+                           .body = R"({"error": {"message": "m", "code": )" + c.code + "}}"});
+        try {
+            tb::Campaign("c1", &session).api_get({"name"});
+            ADD_FAILURE() << "no refusal";
+        } catch (const tb::TrellanRequestError& e) {
+            EXPECT_EQ(e.api_error_code_text(), c.code);
+            EXPECT_EQ(e.api_error_code(), c.value);
+        }
+    }
+}
+
+}  // namespace

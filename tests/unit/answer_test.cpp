@@ -1,0 +1,171 @@
+// The answer reader: nesting limit, what it keeps, what it holds, and the
+// blanking of the token.
+#include "trellan_business/answer.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace tb = trellan_business;
+using Json = nlohmann::ordered_json;
+using Outcome = tb::ReadAnswer::Outcome;
+
+std::string arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string objects(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += R"({"a":)";
+    text += "1";
+    return text + std::string(depth, '}');
+}
+
+tb::ReadAnswer read(const std::string& text, bool keep_all, std::string_view secret = "") {
+    tb::Hold hold;
+    return tb::read_answer(text, keep_all, hold, secret);
+}
+
+TEST(Blank, EveryOccurrenceInOnePass) {
+    struct Case {
+        std::string text, secret, expected;
+    };
+    const std::vector<Case> cases = {
+        {"token abc end", "abc", "token *** end"},
+        {"abcabc", "abc", "******"},
+        {"abc", "", "abc"},
+        {"", "abc", ""},
+        {"ab", "abc", "ab"},
+        {"aaaa", "aa", "******"},  // matches do not overlap
+        {"aabaabaab", "aab", "*********"},
+        {"abababx", "ababx", "ab***"},  // a partial match that falls back
+        {"x*y", "*", "x***y"},          // the replacement holds the secret
+        {"**", "*", "******"},
+        {"a***b", "**", "a****b"},
+        {"t\xc3\xb6k", "\xc3\xb6", "t***k"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.secret);
+        EXPECT_EQ(tb::blank(c.text, c.secret), c.expected);
+    }
+    // Large texts of the secret, or of what nearly is it.
+    std::string many;
+    for (int i = 0; i < 1000000; ++i) many += "tok-";
+    std::string blanked = tb::blank(many, "tok-");
+    EXPECT_EQ(blanked.size(), 3000000u);
+    EXPECT_EQ(blanked.find_first_not_of('*'), std::string::npos);
+    std::string near(8u << 20, 'a');
+    EXPECT_EQ(tb::blank(near, std::string(4096, 'a') + "b"), near);
+}
+
+TEST(ReadAnswer, NestingIsLimited) {
+    struct Case {
+        std::string text;
+        bool keep_all;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {arrays(512), true, Outcome::Json},
+        {arrays(513), true, Outcome::TooDeep},
+        {objects(512), true, Outcome::Json},
+        {objects(513), true, Outcome::TooDeep},
+        {arrays(200000), true, Outcome::TooDeep},
+        // Skipped parts count as well: the reader never descends without end.
+        {R"({"x": )" + arrays(511) + "}", false, Outcome::Json},
+        {R"({"x": )" + arrays(512) + "}", false, Outcome::TooDeep},
+        {R"({"error": )" + objects(600) + "}", false, Outcome::TooDeep},
+        {arrays(100) + "x", true, Outcome::NotJson},
+        {"", false, Outcome::NotJson},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + " " + std::to_string(c.text.size()));
+        EXPECT_EQ(read(c.text, c.keep_all).outcome, c.outcome);
+    }
+    auto deepest = read(arrays(512), true);
+    const Json* node = &deepest.value;
+    int depth = 0;
+    while (node->is_array() && !node->empty()) node = &(*node)[0], ++depth;
+    EXPECT_EQ(depth, 511);
+}
+
+TEST(ReadAnswer, KeepsWhatIsAskedFor) {
+    const std::string text =
+        R"({"data": [1, {"b": 2}], "error": {"message": "m", "code": 3}, "z": "last"})";
+    auto all = read(text, true);
+    ASSERT_EQ(all.outcome, Outcome::Json);
+    EXPECT_EQ(all.value.dump(), R"({"data":[1,{"b":2}],"error":null,"z":"last"})");
+    EXPECT_EQ(all.error->dump(), R"({"message":"m","code":3})");
+
+    auto error = read(text, false);
+    ASSERT_EQ(error.outcome, Outcome::Json);
+    EXPECT_TRUE(error.value.is_null());
+    EXPECT_EQ(error.error->dump(), R"({"message":"m","code":3})");
+
+    EXPECT_FALSE(read(R"({"data": {"error": 1}})", false).error);  // only the top level counts
+    EXPECT_FALSE(read(R"([{"error": 1}])", true).error);
+    EXPECT_EQ(read(R"({"error": "plain"})", false).error->dump(), R"("plain")");
+    EXPECT_EQ(read(R"({"\u0065rror": 1})", false).error->dump(), "1");
+}
+
+TEST(ReadAnswer, RepeatedKeysKeepTheirFirstPlaceAndTheLastValue) {
+    for (int members : {3, 40}) {
+        SCOPED_TRACE(members);
+        std::string text = "{";
+        for (int i = 0; i < members; ++i)
+            text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+        text += R"("k1": "again", "k0": {"x": [1]}})";
+        auto answer = read(text, true);
+        ASSERT_EQ(answer.outcome, Outcome::Json);
+        EXPECT_EQ(answer.value.size(), static_cast<std::size_t>(members));
+        EXPECT_EQ(answer.value.begin().key(), "k0");
+        EXPECT_EQ(answer.value["k0"], Json::parse(R"({"x": [1]})"));
+        EXPECT_EQ(answer.value["k1"], "again");
+        EXPECT_EQ(answer.value.dump(),
+                  Json::parse(text).dump());  // as the library reads it
+    }
+    // Many distinct keys are read in about linear time.
+    std::string text = "{";
+    for (int i = 0; i < 300000; ++i) text += "\"k" + std::to_string(i) + "\":0,";
+    text.back() = '}';
+    EXPECT_EQ(read(text, true).value.size(), 300000u);
+}
+
+TEST(ReadAnswer, WhatIsHeldIsBounded) {
+    std::string numbers = "[0";
+    for (int i = 0; i < 100000; ++i) numbers += ",1";
+    numbers += "]";
+
+    tb::Hold hold{0, 1u << 20};
+    EXPECT_EQ(tb::read_answer(numbers, true, hold, "").outcome, Outcome::TooLarge);
+
+    // A walk shares one hold across its pages.
+    tb::Hold walk{0, 8u << 20};
+    int pages = 0;
+    while (tb::read_answer(numbers, true, walk, "").outcome == Outcome::Json) ++pages;
+    EXPECT_GT(pages, 0);
+    EXPECT_LT(pages, 10);
+
+    // Only the error member counts when the rest is skipped; it has a cap.
+    tb::Hold small{0, 1};
+    EXPECT_EQ(
+        tb::read_answer(R"({"junk": )" + numbers + R"(, "error": 1})", false, small, "").outcome,
+        Outcome::Json);
+    std::string big_error =
+        R"({"error": {"m": ")" + std::string(tb::kMaxRefusalBytes, 'x') + R"("}})";
+    EXPECT_EQ(read(big_error, false).outcome, Outcome::ErrorTooLarge);
+    EXPECT_EQ(read(big_error, true).outcome, Outcome::ErrorTooLarge);
+}
+
+TEST(ReadAnswer, TheSecretIsBlankedInTheErrorMemberOnly) {
+    const std::string text =
+        R"({"data": "s\u0065cret", "error": {"message": "a s\u0065cret", "s\u0065cret": ["secret!", {"k": "xsecretx"}]}})";
+    auto answer = read(text, true, "secret");
+    ASSERT_EQ(answer.outcome, Outcome::Json);
+    EXPECT_EQ(answer.value["data"], "secret");  // data stays as it came
+    EXPECT_EQ(answer.error->dump(), R"({"message":"a ***","***":["***!",{"k":"x***x"}]})");
+    EXPECT_EQ(read(text, false, "secret").error->dump(), answer.error->dump());
+    EXPECT_EQ(read(R"({"error": "\u002a"})", false, "*").error->dump(), R"("***")");
+}
+
+}  // namespace
