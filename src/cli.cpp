@@ -25,6 +25,7 @@
 #include "api/client.h"
 #include "commands/shared.h"
 #include "config.h"
+#include "text_form.h"
 #include "trellan_business/exceptions.h"
 #include "trellan_business/session.h"
 
@@ -118,12 +119,24 @@ std::shared_ptr<facility::Command> build_cli() {
     return root;
 }
 
+namespace {
+
+// One "Error: ..." line for a failure no command handles. Its text may come
+// from the platform: on a terminal, control characters show as escapes.
+void print_unhandled(const std::string& message) {
+    const std::string line = "Error: " + message;
+    facility::echo(io().err_tty ? text_form::visible_controls(line, true) : line,
+                   facility::Stream::Err);
+}
+
+}  // namespace
+
 int run(const std::string& prog, const std::vector<std::string>& args) {
     try {
         try {
             load_config();
         } catch (const ConfigError& e) {
-            facility::echo(std::string("Error: ") + e.what(), facility::Stream::Err);
+            print_unhandled(e.what());
             return 1;
         }
         // SDK objects built from an id reach the run's one session through
@@ -135,13 +148,13 @@ int run(const std::string& prog, const std::vector<std::string>& args) {
         return e.status;
     } catch (const trellan_business::TrellanRequestError& e) {
         // A refusal outside any guarded block (the business lookup).
-        facility::echo("Error: " + commands::api_error_text(e), facility::Stream::Err);
+        print_unhandled(commands::api_error_text(e));
         return 1;
     } catch (const std::exception& e) {
-        facility::echo(std::string("Error: ") + e.what(), facility::Stream::Err);
+        print_unhandled(e.what());
         return 1;
     } catch (...) {
-        facility::echo("Error: unexpected failure", facility::Stream::Err);
+        print_unhandled("unexpected failure");
         return 1;
     }
 }

@@ -117,7 +117,7 @@ void fail_usage(const std::string& message) {
 
 std::string api_error_text(const TrellanRequestError& error, ApiErrorLine form) {
     std::string line =
-        "API error (" + std::to_string(error.api_error_code()) + "): " + error.api_error_message();
+        "API error (" + error.api_error_code_text() + "): " + error.api_error_message();
     if (form == ApiErrorLine::WithUserMessage && error.body() && error.body()->is_object()) {
         const auto& body = *error.body();
         auto it = body.find("error");
@@ -233,7 +233,12 @@ void delete_confirmed(tb::Object& object, const DeleteStep& step) {
         return step.namer(object);
     });
     const std::string named = step.kind + " '" + name + "' (" + object.get_id() + ")";
-    if (!step.force) facility::confirm("Delete " + named + "?" + step.question_tail);
+    if (!step.force) {
+        // The name comes from the platform: on a terminal its control
+        // characters show as escapes.
+        const std::string question = "Delete " + named + "?" + step.question_tail;
+        facility::confirm(io().err_tty ? text_form::visible_controls(question, false) : question);
+    }
     guarded([&] { object.api_delete(); });
     echo_success("Deleted " + named + ".");
 }

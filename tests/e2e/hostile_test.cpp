@@ -449,6 +449,25 @@ TEST_F(Hostile, ControlCharactersReachATerminalOnlyAsEscapes) {
     EXPECT_EQ(tty.err, "\x1b[32mCreated campaign 'X' (ID: 9\\x1b[2J)\x1b[0m\n");
     EXPECT_NE(tty.out.find("9\\x1b[2J"), std::string::npos) << tty.out;
     EXPECT_EQ(tty.out.find('\x1b'), std::string::npos);
+
+    // The delete question names the object as the platform does.
+    tty = zelto({"ads", "campaign", "delete", "c1"}, {.input = "n\n", .tty = true});
+    EXPECT_EQ(tty.status, 1);
+    EXPECT_EQ(tty.err.rfind("Delete campaign '" + shown + "' (c1)?", 0), 0u) << tty.err;
+    piped = zelto({"ads", "campaign", "delete", "c1"}, {.input = "n\n"});
+    EXPECT_EQ(piped.err.rfind("Delete campaign '" + evil + "' (c1)?", 0), 0u) << piped.err;
+
+    // A refusal that no command handles (the business lookup) is one line.
+    server->add_fault({.method = "GET",
+                       .path = "/act_1",
+                       .nth = 0,
+                       .status = 400,
+                       .body = R"({"error": {"message": "no\u001b[2J", "code": 2}})"});
+    tty = zelto({"ads", "--ad-account-id", "act_1", "catalog", "list"}, {.tty = true});
+    EXPECT_EQ(tty.status, 1);
+    EXPECT_EQ(tty.err, "Error: API error (2): no\\x1b[2J\n");
+    piped = zelto({"ads", "--ad-account-id", "act_1", "catalog", "list"});
+    EXPECT_EQ(piped.err, "Error: API error (2): no\x1b[2J\n");
 }
 
 TEST_F(Hostile, AnErrorCodeKeepsTheDigitsThePlatformSent) {
@@ -475,6 +494,14 @@ TEST_F(Hostile, AnErrorCodeKeepsTheDigitsThePlatformSent) {
             EXPECT_EQ(e.api_error_code_text(), c.code);
             EXPECT_EQ(e.api_error_code(), c.value);
         }
+        // The error line shows the code as the platform sent it.
+        server->add_fault({.method = "GET",
+                           .path = "/c1",
+                           .status = 400,
+                           .body = R"({"error": {"message": "m", "code": )" + c.code + "}}"});
+        auto r = zelto(campaign_get("c1"));
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, "Error: API error (" + c.code + "): m\n");
     }
 }
 
