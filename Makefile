@@ -52,8 +52,8 @@ clean:
 # Formats every C++ file of the tree in place; format-check fails on any change.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h')
 .PHONY: format format-check
-format:
+format: deps
 	clang-format -i $(FORMAT_FILES)
 
-format-check:
+format-check: deps
 	clang-format --dry-run --Werror $(FORMAT_FILES)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(g++ cmake make pkg-config nlohmann-json3-dev libicu-dev libcurl4-openssl-dev
+packages=(g++ cmake make pkg-config clang-format nlohmann-json3-dev libicu-dev libcurl4-openssl-dev
           libssl-dev googletest libgtest-dev ca-certificates)
 # The benchmarks also need hyperfine, curl and GNU time.
 [ "${1:-}" = "--bench" ] && packages+=(hyperfine curl time python3)
