@@ -476,6 +476,9 @@ namespace {
 void list(const Context& ctx, const ListValues& v) {
     const FieldChoice choice = choose_fields(v.fields, PELLOCK_FIELDS, PELLOCK_COLUMNS);
     const tb::Params params = limit_params(v.limit);
+    // The session comes first on both paths, so a missing token is reported
+    // before a missing ad account.
+    api::get_api();
     if (given(v.campaign_id)) {
         list_and_render(ctx, [&] { return tb::Campaign(*v.campaign_id).get_ad_sets(choice.fields, params); },
                         choice.columns);

@@ -521,6 +521,20 @@ TEST_F(Pellock, ListAndGetPaths) {
     EXPECT_EQ(r.err, NO_AD_ACCOUNT);
     EXPECT_TRUE(requests().empty());
 
+    // The session is set up before the account is looked at: without a token
+    // the run ends as not authenticated, with or without an account.
+    Env no_token;
+    no_token.with_token = false;
+    for (const Args& args : {Args{"ads", "pellock", "list"}, Args{"ads", "pellock", "list", ""},
+                             Args{"ads", "pellock", "list", "111"}}) {
+        SCOPED_TRACE(args.size());
+        r = zelto(args, no_token);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(requests().empty());
+
     // Nothing to list.
     r = zelto({"ads", "pellock", "list", "999"});
     EXPECT_EQ(r.status, 0);
