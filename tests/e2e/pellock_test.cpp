@@ -122,6 +122,9 @@ TEST_F(Pellock, CreateRefusesBadCombinationsBeforeAnyRequest) {
     // A sparse regular file one byte past the cap.
     const std::string huge = e2e::temp_file("huge.json", "");
     std::filesystem::resize_file(huge, (64u << 20) + 1);
+    // A NUL byte is no end of the text: what follows it is not lost silently.
+    const std::string nul_inside =
+        e2e::temp_file("nul.json", std::string("{}\0{\"age_min\": 18}", 18));
 
     const std::vector<Refusal> cases = {
         {"both budgets", {"--daily-budget", "100", "--lifetime-budget", "200", "--end-time", "T"},
@@ -191,6 +194,9 @@ TEST_F(Pellock, CreateRefusesBadCombinationsBeforeAnyRequest) {
          "Error: --attribution-spec must be valid JSON.\n"},
         {"attribution integer beyond 64 bits", {"--attribution-spec", "[18446744073709551616]"},
          false, "Error: --attribution-spec must be valid JSON.\n"},
+        {"a NUL byte after the document", {"--targeting", "@" + nul_inside}, true,
+         "Error: --targeting: invalid JSON (parse error at line 1, column 3: unexpected NUL "
+         "character).\n"},
         {"endless targeting file", {"--targeting", "@/dev/zero"}, true,
          "Error: --targeting: cannot read file: /dev/zero\n"},
         {"named pipe", {"--targeting", "@" + fifo}, true,
