@@ -22,13 +22,14 @@ namespace {
 // Constants
 
 const std::vector<std::string> CAMPAIGN_FIELDS = {
-    "name",          "id",           "effective_status", "objective", "daily_budget",
-    "lifetime_budget", "bid_strategy", "start_time",       "stop_time",
+    "name",         "id",           "effective_status",
+    "objective",    "daily_budget", "lifetime_budget",
+    "bid_strategy", "start_time",   "stop_time",
 };
 
 const std::vector<std::string> CAMPAIGN_COLUMNS = {
-    "name",          "effective_status", "id",         "objective",
-    "daily_budget",  "lifetime_budget",  "bid_strategy", "start_time",
+    "name",         "effective_status", "id",           "objective",
+    "daily_budget", "lifetime_budget",  "bid_strategy", "start_time",
 };
 
 const std::vector<std::string> OBJECTIVES = {
@@ -50,9 +51,12 @@ const std::vector<std::string> PACING_TYPES = {"standard", "no_pacing"};
 const std::vector<std::string> SMART_PROMOTION_TYPES = {"GUIDED_CREATION"};
 
 const std::vector<std::string> SPECIAL_AD_CATEGORIES = {
-    "CREDIT",  "EMPLOYMENT",
-    "FINANCIAL_PRODUCTS_SERVICES", "HOUSING",
-    "ISSUES_ELECTIONS_POLITICS",   "ONLINE_GAMBLING_AND_GAMING",
+    "CREDIT",
+    "EMPLOYMENT",
+    "FINANCIAL_PRODUCTS_SERVICES",
+    "HOUSING",
+    "ISSUES_ELECTIONS_POLITICS",
+    "ONLINE_GAMBLING_AND_GAMING",
 };
 
 using facility::Argument;
@@ -301,10 +305,11 @@ std::shared_ptr<facility::Command> declare_create() {
     cmd->add(Option::text({"--start-time"},
                           "Campaign start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700)."));
     cmd->add(Option::text({"--stop-time"}, "Campaign stop time (ISO 8601)."));
-    cmd->add(Option::text({"--special-ad-categories"},
-                          "Comma-separated regulated categories required for regulated ads "
-                          "(HOUSING, EMPLOYMENT, CREDIT, FINANCIAL_PRODUCTS_SERVICES, "
-                          "ISSUES_ELECTIONS_POLITICS, ONLINE_GAMBLING_AND_GAMING). Omit for none."));
+    cmd->add(
+        Option::text({"--special-ad-categories"},
+                     "Comma-separated regulated categories required for regulated ads "
+                     "(HOUSING, EMPLOYMENT, CREDIT, FINANCIAL_PRODUCTS_SERVICES, "
+                     "ISSUES_ELECTIONS_POLITICS, ONLINE_GAMBLING_AND_GAMING). Omit for none."));
     cmd->add(Option::flag({"--is-skadnetwork-attribution"},
                           "Enable SKAdNetwork attribution (iOS 14+ app promotion campaigns)."));
     cmd->add(Option::flag_pair("--pellock-budget-sharing", "--no-pellock-budget-sharing",
@@ -327,9 +332,9 @@ std::shared_ptr<facility::Command> declare_create() {
 
 std::shared_ptr<facility::Command> declare_update() {
     auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& v) {
-        campaign_update(ctx, {v.required_text("campaign_id"), v.text("name"), v.text("status"),
-                              v.integer("daily_budget"), v.integer("lifetime_budget"),
-                              v.text("bid_strategy")});
+        campaign_update(
+            ctx, {v.required_text("campaign_id"), v.text("name"), v.text("status"),
+                  v.integer("daily_budget"), v.integer("lifetime_budget"), v.text("bid_strategy")});
     });
     cmd->add(campaign_id_argument());
     cmd->add(Option::text({"--name"}, "New name for the campaign."));
@@ -378,8 +383,8 @@ std::vector<std::string> _parse_special_ad_categories(const std::optional<std::s
             bool known = false;
             for (const auto& name : SPECIAL_AD_CATEGORIES) known = known || name == piece;
             if (!known) {
-                fail_usage("Invalid special ad category '" + piece + "'.\nValid: " +
-                           join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
+                fail_usage("Invalid special ad category '" + piece +
+                           "'.\nValid: " + join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
             }
             result.push_back(piece);
         }
@@ -393,8 +398,8 @@ void campaign_list(const Context& ctx, const ListValues& v) {
     list_and_render(
         ctx,
         [&] {
-            return api::get_ad_account(account_id).get_campaigns(choice.fields,
-                                                                 limit_params(v.limit));
+            return api::get_ad_account(account_id)
+                .get_campaigns(choice.fields, limit_params(v.limit));
         },
         choice.columns);
 }
@@ -408,7 +413,8 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
     const std::string account_id = require_ad_account(ctx);
 
     if (given(v.daily_budget) && given(v.lifetime_budget)) {
-        fail_usage("Specify either --daily-budget or --lifetime-budget for the campaign, not both.");
+        fail_usage(
+            "Specify either --daily-budget or --lifetime-budget for the campaign, not both.");
     }
     const bool has_campaign_budget = given(v.daily_budget) || given(v.lifetime_budget);
     const bool sharing_on = v.pellock_budget_sharing == true;
@@ -458,7 +464,8 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
     if (given(v.daily_budget)) params[Campaign::Field::daily_budget] = *v.daily_budget;
     if (given(v.lifetime_budget)) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
     if (bid_strategy) params[Campaign::Field::bid_strategy] = text_form::upper_text(*bid_strategy);
-    if (given(v.buying_type)) params[Campaign::Field::buying_type] = text_form::upper_text(*v.buying_type);
+    if (given(v.buying_type))
+        params[Campaign::Field::buying_type] = text_form::upper_text(*v.buying_type);
     if (given(v.spend_cap)) params[Campaign::Field::spend_cap] = *v.spend_cap;
     if (given(v.start_time)) params[Campaign::Field::start_time] = *v.start_time;
     if (given(v.stop_time)) params[Campaign::Field::stop_time] = *v.stop_time;
@@ -469,7 +476,8 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
         params[Campaign::Field::is_pellock_budget_sharing_enabled] = false;
     }
     if (given(v.smart_promotion_type)) {
-        params[Campaign::Field::smart_promotion_type] = text_form::upper_text(*v.smart_promotion_type);
+        params[Campaign::Field::smart_promotion_type] =
+            text_form::upper_text(*v.smart_promotion_type);
     }
     if (given(v.pacing_type)) {
         params[Campaign::Field::pacing_type] = Record::array({lower(*v.pacing_type)});
@@ -491,7 +499,8 @@ void campaign_update(const Context& ctx, const UpdateValues& v) {
     if (present(v.status)) params[Campaign::Field::status] = text_form::upper_text(*v.status);
     if (present(v.daily_budget)) params[Campaign::Field::daily_budget] = *v.daily_budget;
     if (present(v.lifetime_budget)) params[Campaign::Field::lifetime_budget] = *v.lifetime_budget;
-    if (present(v.bid_strategy)) params[Campaign::Field::bid_strategy] = text_form::upper_text(*v.bid_strategy);
+    if (present(v.bid_strategy))
+        params[Campaign::Field::bid_strategy] = text_form::upper_text(*v.bid_strategy);
     if (params.empty()) {
         fail_usage(
             "No update options provided. Use --name, --status, --daily-budget, "

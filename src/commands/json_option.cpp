@@ -1,5 +1,6 @@
 #include "commands/json_option.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -151,6 +152,16 @@ std::string read_option_file(const std::string& path, const std::string& flag) {
 std::optional<Json> parse_json(const std::string& text, std::string& error) {
     Json parsed;
     error.clear();
+    // The reader takes a NUL byte for the end of the text and would drop
+    // whatever follows it; no JSON text holds one.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        const std::size_t line_start = text.rfind('\n', nul);
+        const auto line = 1 + std::count(text.begin(), text.begin() + nul, '\n');
+        const std::size_t column = nul - (line_start == std::string::npos ? 0 : line_start + 1) + 1;
+        error = "parse error at line " + std::to_string(line) + ", column " +
+                std::to_string(column) + ": unexpected NUL character";
+        return std::nullopt;
+    }
     StrictBuilder builder(parsed, error);
     bool ok = false;
     try {

@@ -1,14 +1,13 @@
 // The `pellock` group: list, create, get, update and delete ad sets.
 #include "commands/pellock.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
-
 
 #include <nlohmann/json.hpp>
 
@@ -35,38 +34,62 @@ using Strings = std::vector<std::string>;
 // Constants
 
 const Strings PELLOCK_FIELDS = {
-    "name",          "id",          "effective_status", "campaign_id",
-    "optimization_goal", "billing_event", "daily_budget", "lifetime_budget",
-    "targeting",     "start_time",  "end_time",
+    "name",          "id",           "effective_status", "campaign_id", "optimization_goal",
+    "billing_event", "daily_budget", "lifetime_budget",  "targeting",   "start_time",
+    "end_time",
 };
 
 const Strings PELLOCK_COLUMNS = {
-    "name",          "effective_status", "id",           "optimization_goal",
-    "billing_event", "daily_budget",     "lifetime_budget", "start_time",
+    "name",         "effective_status", "id",         "optimization_goal", "billing_event",
+    "daily_budget", "lifetime_budget",  "start_time",
 };
 
 const Strings OPTIMIZATION_GOALS = {
-    "APP_INSTALLS",      "CONVERSATIONS", "EVENT_RESPONSES",     "IMPRESSIONS",
-    "LANDING_PAGE_VIEWS", "LEAD_GENERATION", "LINK_CLICKS",      "OFFSITE_CONVERSIONS",
-    "PAGE_LIKES",        "POST_ENGAGEMENT", "REACH",             "THRUPLAY",
+    "APP_INSTALLS",
+    "CONVERSATIONS",
+    "EVENT_RESPONSES",
+    "IMPRESSIONS",
+    "LANDING_PAGE_VIEWS",
+    "LEAD_GENERATION",
+    "LINK_CLICKS",
+    "OFFSITE_CONVERSIONS",
+    "PAGE_LIKES",
+    "POST_ENGAGEMENT",
+    "REACH",
+    "THRUPLAY",
     "VALUE",
 };
 
 const Strings BILLING_EVENTS = {
-    "APP_INSTALLS", "CLICKS", "IMPRESSIONS", "LINK_CLICKS", "PAGE_LIKES", "POST_ENGAGEMENT",
-    "THRUPLAY",
+    "APP_INSTALLS", "CLICKS",          "IMPRESSIONS", "LINK_CLICKS",
+    "PAGE_LIKES",   "POST_ENGAGEMENT", "THRUPLAY",
 };
 
 const Strings CUSTOM_EVENT_TYPES = {
-    "ADD_PAYMENT_INFO", "ADD_TO_CART",       "ADD_TO_WISHLIST", "COMPLETE_REGISTRATION",
-    "CONTACT",          "CONTENT_VIEW",      "CUSTOMIZE_PRODUCT", "DONATE",
-    "FIND_LOCATION",    "INITIATED_CHECKOUT", "LEAD",           "OTHER",
-    "PURCHASE",         "SCHEDULE",          "SEARCH",          "START_TRIAL",
-    "SUBMIT_APPLICATION", "SUBSCRIBE",
+    "ADD_PAYMENT_INFO",
+    "ADD_TO_CART",
+    "ADD_TO_WISHLIST",
+    "COMPLETE_REGISTRATION",
+    "CONTACT",
+    "CONTENT_VIEW",
+    "CUSTOMIZE_PRODUCT",
+    "DONATE",
+    "FIND_LOCATION",
+    "INITIATED_CHECKOUT",
+    "LEAD",
+    "OTHER",
+    "PURCHASE",
+    "SCHEDULE",
+    "SEARCH",
+    "START_TRIAL",
+    "SUBMIT_APPLICATION",
+    "SUBSCRIBE",
 };
 
 const Strings BID_STRATEGIES = {
-    "COST_CAP", "LOWEST_COST_WITHOUT_CAP", "LOWEST_COST_WITH_BID_CAP",
+    "COST_CAP",
+    "LOWEST_COST_WITHOUT_CAP",
+    "LOWEST_COST_WITH_BID_CAP",
     "LOWEST_COST_WITH_MIN_ROAS",
 };
 
@@ -272,42 +295,43 @@ std::shared_ptr<facility::Command> list_command() {
 }
 
 std::shared_ptr<facility::Command> create_command() {
-    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const facility::Values& in) {
-        CreateValues v;
-        v.campaign_id = in.required_text("campaign_id");
-        v.name = in.required_text("name");
-        v.optimization_goal = in.required_text("optimization_goal");
-        v.billing_event = in.required_text("billing_event");
-        v.daily_budget = in.integer("daily_budget");
-        v.lifetime_budget = in.integer("lifetime_budget");
-        v.bid_amount = in.integer("bid_amount");
-        v.bid_strategy = in.text("bid_strategy");
-        v.pacing_type = in.text("pacing_type");
-        v.start_time = in.text("start_time");
-        v.end_time = in.text("end_time");
-        v.status = in.required_text("status");
-        v.dynamic_creative = in.toggle("dynamic_creative");
-        v.targeting_countries = in.text("targeting_countries");
-        v.optivo_audience = in.toggle("optivo_audience");
-        v.pixel_id = in.text("pixel_id");
-        v.custom_event_type = in.text("custom_event_type");
-        v.destination_type = in.text("destination_type");
-        v.attribution_spec = in.text("attribution_spec");
-        v.dsa_beneficiary = in.text("dsa_beneficiary");
-        v.dsa_payor = in.text("dsa_payor");
-        v.incremental_attribution = in.flag("incremental_attribution");
-        v.targeting_json = in.text("targeting_json");
-        v.promoted_object_json = in.text("promoted_object_json");
-        v.fields = in.text("fields");
-        create(ctx, v);
-    });
+    auto cmd =
+        facility::command("create", CREATE_HELP, [](Context& ctx, const facility::Values& in) {
+            CreateValues v;
+            v.campaign_id = in.required_text("campaign_id");
+            v.name = in.required_text("name");
+            v.optimization_goal = in.required_text("optimization_goal");
+            v.billing_event = in.required_text("billing_event");
+            v.daily_budget = in.integer("daily_budget");
+            v.lifetime_budget = in.integer("lifetime_budget");
+            v.bid_amount = in.integer("bid_amount");
+            v.bid_strategy = in.text("bid_strategy");
+            v.pacing_type = in.text("pacing_type");
+            v.start_time = in.text("start_time");
+            v.end_time = in.text("end_time");
+            v.status = in.required_text("status");
+            v.dynamic_creative = in.toggle("dynamic_creative");
+            v.targeting_countries = in.text("targeting_countries");
+            v.optivo_audience = in.toggle("optivo_audience");
+            v.pixel_id = in.text("pixel_id");
+            v.custom_event_type = in.text("custom_event_type");
+            v.destination_type = in.text("destination_type");
+            v.attribution_spec = in.text("attribution_spec");
+            v.dsa_beneficiary = in.text("dsa_beneficiary");
+            v.dsa_payor = in.text("dsa_payor");
+            v.incremental_attribution = in.flag("incremental_attribution");
+            v.targeting_json = in.text("targeting_json");
+            v.promoted_object_json = in.text("promoted_object_json");
+            v.fields = in.text("fields");
+            create(ctx, v);
+        });
     cmd->add(Argument{"campaign_id", "CAMPAIGN_ID", true});
     cmd->add(Option::text({"--name"}, "Name for the ad set.").req());
     cmd->add(Option::choice({"--optimization-goal"}, OPTIMIZATION_GOALS,
                             "Optimization goal for the ad set.")
                  .req());
-    cmd->add(Option::choice({"--billing-event"}, BILLING_EVENTS, "Billing event for the ad set.")
-                 .req());
+    cmd->add(
+        Option::choice({"--billing-event"}, BILLING_EVENTS, "Billing event for the ad set.").req());
     cmd->add(Option::integer(
         {"--daily-budget"},
         "Ad set daily budget in cents (e.g., 5000 = $50.00). Set this for ABO or ad set budget "
@@ -318,8 +342,8 @@ std::shared_ptr<facility::Command> create_command() {
         "Ad set lifetime budget in cents. Set for ABO campaigns only; OMIT for CBO and not "
         "supported for ad set budget sharing. Requires --end-time. Mutually exclusive with "
         "--daily-budget."));
-    cmd->add(Option::integer({"--bid-amount"},
-                             "Bid amount in cents. Required by COST_CAP / bid-cap bid strategies."));
+    cmd->add(Option::integer(
+        {"--bid-amount"}, "Bid amount in cents. Required by COST_CAP / bid-cap bid strategies."));
     cmd->add(Option::choice(
         {"--bid-strategy"}, BID_STRATEGIES,
         "Ad set bid strategy (for ABO/flex ad sets; CBO sets it on the campaign). COST_CAP / "
@@ -330,8 +354,8 @@ std::shared_ptr<facility::Command> create_command() {
         "Budget delivery pacing. 'standard' (even delivery, recommended); 'no_pacing' for "
         "accelerated delivery; 'day_parting' requires an ad set schedule.",
         true));
-    cmd->add(Option::text({"--start-time"},
-                          "Start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700)."));
+    cmd->add(
+        Option::text({"--start-time"}, "Start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700)."));
     cmd->add(Option::text({"--end-time"},
                           "End time (ISO 8601). Required when using --lifetime-budget."));
     cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the ad set.")
@@ -422,17 +446,18 @@ std::shared_ptr<facility::Command> get_command() {
 }
 
 std::shared_ptr<facility::Command> update_command() {
-    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const facility::Values& in) {
-        UpdateValues v;
-        v.pellock_id = in.required_text("pellock_id");
-        v.name = in.text("name");
-        v.status = in.text("status");
-        v.daily_budget = in.integer("daily_budget");
-        v.lifetime_budget = in.integer("lifetime_budget");
-        v.bid_amount = in.integer("bid_amount");
-        v.end_time = in.text("end_time");
-        update(ctx, v);
-    });
+    auto cmd =
+        facility::command("update", UPDATE_HELP, [](Context& ctx, const facility::Values& in) {
+            UpdateValues v;
+            v.pellock_id = in.required_text("pellock_id");
+            v.name = in.text("name");
+            v.status = in.text("status");
+            v.daily_budget = in.integer("daily_budget");
+            v.lifetime_budget = in.integer("lifetime_budget");
+            v.bid_amount = in.integer("bid_amount");
+            v.end_time = in.text("end_time");
+            update(ctx, v);
+        });
     cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
     cmd->add(Option::text({"--name"}, "New name for the ad set."));
     cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"},
@@ -445,12 +470,13 @@ std::shared_ptr<facility::Command> update_command() {
 }
 
 std::shared_ptr<facility::Command> delete_command() {
-    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const facility::Values& in) {
-        DeleteValues v;
-        v.pellock_id = in.required_text("pellock_id");
-        v.force = in.flag("force");
-        remove(ctx, v);
-    });
+    auto cmd =
+        facility::command("delete", DELETE_HELP, [](Context& ctx, const facility::Values& in) {
+            DeleteValues v;
+            v.pellock_id = in.required_text("pellock_id");
+            v.force = in.flag("force");
+            remove(ctx, v);
+        });
     cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
     cmd->add(force_option());
     return cmd;
@@ -476,9 +502,13 @@ namespace {
 void list(const Context& ctx, const ListValues& v) {
     const FieldChoice choice = choose_fields(v.fields, PELLOCK_FIELDS, PELLOCK_COLUMNS);
     const tb::Params params = limit_params(v.limit);
+    // The session comes first on both paths, so a missing token is reported
+    // before a missing ad account.
+    api::get_api();
     if (given(v.campaign_id)) {
-        list_and_render(ctx, [&] { return tb::Campaign(*v.campaign_id).get_ad_sets(choice.fields, params); },
-                        choice.columns);
+        list_and_render(
+            ctx, [&] { return tb::Campaign(*v.campaign_id).get_ad_sets(choice.fields, params); },
+            choice.columns);
         return;
     }
     const std::string account_id = require_ad_account(ctx);
@@ -535,7 +565,8 @@ void create(const Context& ctx, const CreateValues& v) {
         const std::string strategy = text_form::upper_text(*v.bid_strategy);
         if ((strategy == "COST_CAP" || strategy == "LOWEST_COST_WITH_BID_CAP") &&
             !present(v.bid_amount)) {
-            fail_usage("--bid-strategy " + strategy + " requires --bid-amount (the cap, in cents).");
+            fail_usage("--bid-strategy " + strategy +
+                       " requires --bid-amount (the cap, in cents).");
         }
     }
     std::optional<std::string> bid_strategy = v.bid_strategy;
@@ -544,12 +575,14 @@ void create(const Context& ctx, const CreateValues& v) {
         bid_strategy = "LOWEST_COST_WITHOUT_CAP";
     }
     if (given(v.targeting_json) && given(v.targeting_countries)) {
-        fail_usage("--targeting is the full targeting spec; omit --targeting-countries "
-                   "(put geo_locations inside the JSON instead).");
+        fail_usage(
+            "--targeting is the full targeting spec; omit --targeting-countries "
+            "(put geo_locations inside the JSON instead).");
     }
     if (given(v.promoted_object_json) && (given(v.pixel_id) || given(v.custom_event_type))) {
-        fail_usage("--promoted-object is the full promoted_object; omit --pixel-id and "
-                   "--custom-event-type (set them inside the JSON instead).");
+        fail_usage(
+            "--promoted-object is the full promoted_object; omit --pixel-id and "
+            "--custom-event-type (set them inside the JSON instead).");
     }
     Json attribution_spec = nullptr;
     if (given(v.attribution_spec)) {
@@ -579,7 +612,8 @@ void create(const Context& ctx, const CreateValues& v) {
     if (given(v.end_time)) params[F::end_time] = *v.end_time;
     if (truthy(targeting)) params[F::targeting] = targeting;
     if (present(v.dynamic_creative)) params[F::is_dynamic_creative] = *v.dynamic_creative;
-    if (given(v.destination_type)) params[F::destination_type] = text_form::upper_text(*v.destination_type);
+    if (given(v.destination_type))
+        params[F::destination_type] = text_form::upper_text(*v.destination_type);
     if (!attribution_spec.is_null()) params[F::attribution_spec] = attribution_spec;
     if (given(v.dsa_beneficiary)) params[F::dsa_beneficiary] = *v.dsa_beneficiary;
     if (given(v.dsa_payor)) params[F::dsa_payor] = *v.dsa_payor;
@@ -588,13 +622,14 @@ void create(const Context& ctx, const CreateValues& v) {
     } else if (given(v.pixel_id)) {
         const std::string event_type =
             text_form::upper_text(given(v.custom_event_type) ? *v.custom_event_type : "PURCHASE");
-        params[F::promoted_object] = Json{{"pixel_id", *v.pixel_id},
-                                          {"custom_event_type", event_type}};
+        params[F::promoted_object] =
+            Json{{"pixel_id", *v.pixel_id}, {"custom_event_type", event_type}};
     }
     if (v.incremental_attribution) params[F::is_incremental_attribution_enabled] = true;
 
     create_and_show(
-        ctx, "ad set", v.name, [&] { return api::get_ad_account(account_id).create_ad_set(params); },
+        ctx, "ad set", v.name,
+        [&] { return api::get_ad_account(account_id).create_ad_set(params); },
         parse_fields(v.fields));
 }
 
@@ -616,8 +651,9 @@ void update(const Context& ctx, const UpdateValues& v) {
     if (present(v.bid_amount)) params[F::bid_amount] = *v.bid_amount;
     if (present(v.end_time)) params[F::end_time] = *v.end_time;
     if (params.empty()) {
-        fail_usage("No update options provided. Use --name, --status, --daily-budget, "
-                   "--lifetime-budget, --bid-amount, or --end-time.");
+        fail_usage(
+            "No update options provided. Use --name, --status, --daily-budget, "
+            "--lifetime-budget, --bid-amount, or --end-time.");
     }
 
     tb::Pellock pellock(v.pellock_id);

@@ -19,9 +19,9 @@ using fake_velquor::Json;
 using fake_velquor::Pairs;
 using Args = std::vector<std::string>;
 using e2e::NO_AD_ACCOUNT;
-using e2e::refuse;
 using e2e::REFUSAL_BODY;
 using e2e::REFUSAL_LINE;
+using e2e::refuse;
 
 Args operator+(const Args& a, const Args& b) { return e2e::concat(a, b); }
 
@@ -74,10 +74,10 @@ void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.label; }
 class CampaignCreateReject : public CampaignTest,
                              public ::testing::WithParamInterface<RejectCase> {};
 
-const Args CREATE = {"--ad-account-id", "act_1", "campaign", "create", "--name", "X",
-                     "--objective", "OUTCOME_SALES"};
-const Args CREATE_NO_ACCOUNT = {"campaign", "create", "--name", "X", "--objective",
-                                "OUTCOME_SALES"};
+const Args CREATE = {"--ad-account-id", "act_1", "campaign",    "create",
+                     "--name",          "X",     "--objective", "OUTCOME_SALES"};
+const Args CREATE_NO_ACCOUNT = {"campaign", "create",      "--name",
+                                "X",        "--objective", "OUTCOME_SALES"};
 
 const std::string BOTH_BUDGETS =
     "Error: Specify either --daily-budget or --lifetime-budget for the campaign, not both.\n";
@@ -124,11 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                    NO_AD_ACCOUNT},
         RejectCase{"NoAccountBeforeBadCategory",
                    CREATE_NO_ACCOUNT + Args{"--special-ad-categories", "bogus"}, NO_AD_ACCOUNT},
-        RejectCase{"EmptyAccountIsNoAccount",
-                   Args{"--ad-account-id", ""} + CREATE_NO_ACCOUNT +
-                       Args{"--pacing-type", "standard"},
-                   NO_AD_ACCOUNT},
-        RejectCase{"BothBudgets", CREATE + Args{"--daily-budget", "100", "--lifetime-budget", "200"},
+        RejectCase{
+            "EmptyAccountIsNoAccount",
+            Args{"--ad-account-id", ""} + CREATE_NO_ACCOUNT + Args{"--pacing-type", "standard"},
+            NO_AD_ACCOUNT},
+        RejectCase{"BothBudgets",
+                   CREATE + Args{"--daily-budget", "100", "--lifetime-budget", "200"},
                    BOTH_BUDGETS},
         RejectCase{"BothBudgetsBeforeBadCategory",
                    CREATE + Args{"--daily-budget", "100", "--lifetime-budget", "200",
@@ -226,84 +227,98 @@ TEST_P(CampaignCreateParams, SendsTheMapInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Map, CampaignCreateParams,
-    ::testing::Values(
-        ParamsCase{"PlainAbo",
-                   {},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"is_pellock_budget_sharing_enabled", "false"}}},
-        ParamsCase{"CboDailyGetsDefaultBid",
-                   {"--daily-budget", "5000"},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"daily_budget", "5000"},
-                    {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"}}},
-        ParamsCase{"ZeroDailyBesideLifetime",
-                   {"--daily-budget", "0", "--lifetime-budget", "500"},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"lifetime_budget", "500"},
-                    {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"}}},
-        ParamsCase{"ZeroDailyAloneIsAbo",
-                   {"--daily-budget", "0", "--spend-cap", "0", "--start-time", ""},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"is_pellock_budget_sharing_enabled", "false"}}},
-        ParamsCase{"SharingOn",
-                   {"--pellock-budget-sharing"},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"},
-                    {"is_pellock_budget_sharing_enabled", "true"}}},
-        ParamsCase{"SharingOnWithBid",
-                   {"--pellock-budget-sharing", "--bid-strategy", "COST_CAP"},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"bid_strategy", "COST_CAP"},
-                    {"is_pellock_budget_sharing_enabled", "true"}}},
-        ParamsCase{"SharingOffWithBudget",
-                   {"--no-pellock-budget-sharing", "--daily-budget", "700"},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"daily_budget", "700"},
-                    {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"},
-                    {"is_pellock_budget_sharing_enabled", "false"}}},
-        ParamsCase{"NoPacingWithBidCap",
-                   {"--daily-budget", "5000", "--bid-strategy", "LOWEST_COST_WITH_BID_CAP",
-                    "--pacing-type", "NO_PACING"},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"daily_budget", "5000"},
-                    {"bid_strategy", "LOWEST_COST_WITH_BID_CAP"},
-                    {"pacing_type", R"(["no_pacing"])"}}},
-        ParamsCase{"EveryOption",
-                   {"--status", "ACTIVE", "--lifetime-budget", "90000", "--bid-strategy",
-                    "COST_CAP", "--buying-type", "AUCTION", "--spend-cap", "100000",
-                    "--start-time", "2024-06-01T00:00:00-0700", "--stop-time",
-                    "2024-07-01T00:00:00-0700", "--special-ad-categories",
-                    " housing ,, credit,NONE,Housing", "--is-skadnetwork-attribution",
-                    "--smart-promotion-type", "GUIDED_CREATION", "--pacing-type", "Standard"},
-                   {{"status", "ACTIVE"},
-                    {"special_ad_categories", R"(["HOUSING","CREDIT","HOUSING"])"},
-                    {"lifetime_budget", "90000"},
-                    {"bid_strategy", "COST_CAP"},
-                    {"buying_type", "AUCTION"},
-                    {"spend_cap", "100000"},
-                    {"start_time", "2024-06-01T00:00:00-0700"},
-                    {"stop_time", "2024-07-01T00:00:00-0700"},
-                    {"is_skadnetwork_attribution", "true"},
-                    {"smart_promotion_type", "GUIDED_CREATION"},
-                    {"pacing_type", R"(["standard"])"}}},
-        ParamsCase{"CategoriesNone",
-                   {"--special-ad-categories", "none"},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"is_pellock_budget_sharing_enabled", "false"}}},
-        ParamsCase{"CategoriesEmpty",
-                   {"--special-ad-categories", ""},
-                   {{"status", "PAUSED"},
-                    {"special_ad_categories", "[]"},
-                    {"is_pellock_budget_sharing_enabled", "false"}}}),
+    ::testing::Values(ParamsCase{"PlainAbo",
+                                 {},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"is_pellock_budget_sharing_enabled", "false"}}},
+                      ParamsCase{"CboDailyGetsDefaultBid",
+                                 {"--daily-budget", "5000"},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"daily_budget", "5000"},
+                                  {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"}}},
+                      ParamsCase{"ZeroDailyBesideLifetime",
+                                 {"--daily-budget", "0", "--lifetime-budget", "500"},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"lifetime_budget", "500"},
+                                  {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"}}},
+                      ParamsCase{"ZeroDailyAloneIsAbo",
+                                 {"--daily-budget", "0", "--spend-cap", "0", "--start-time", ""},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"is_pellock_budget_sharing_enabled", "false"}}},
+                      ParamsCase{"SharingOn",
+                                 {"--pellock-budget-sharing"},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"},
+                                  {"is_pellock_budget_sharing_enabled", "true"}}},
+                      ParamsCase{"SharingOnWithBid",
+                                 {"--pellock-budget-sharing", "--bid-strategy", "COST_CAP"},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"bid_strategy", "COST_CAP"},
+                                  {"is_pellock_budget_sharing_enabled", "true"}}},
+                      ParamsCase{"SharingOffWithBudget",
+                                 {"--no-pellock-budget-sharing", "--daily-budget", "700"},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"daily_budget", "700"},
+                                  {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"},
+                                  {"is_pellock_budget_sharing_enabled", "false"}}},
+                      ParamsCase{"NoPacingWithBidCap",
+                                 {"--daily-budget", "5000", "--bid-strategy",
+                                  "LOWEST_COST_WITH_BID_CAP", "--pacing-type", "NO_PACING"},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"daily_budget", "5000"},
+                                  {"bid_strategy", "LOWEST_COST_WITH_BID_CAP"},
+                                  {"pacing_type", R"(["no_pacing"])"}}},
+                      ParamsCase{"EveryOption",
+                                 {"--status",
+                                  "ACTIVE",
+                                  "--lifetime-budget",
+                                  "90000",
+                                  "--bid-strategy",
+                                  "COST_CAP",
+                                  "--buying-type",
+                                  "AUCTION",
+                                  "--spend-cap",
+                                  "100000",
+                                  "--start-time",
+                                  "2024-06-01T00:00:00-0700",
+                                  "--stop-time",
+                                  "2024-07-01T00:00:00-0700",
+                                  "--special-ad-categories",
+                                  " housing ,, credit,NONE,Housing",
+                                  "--is-skadnetwork-attribution",
+                                  "--smart-promotion-type",
+                                  "GUIDED_CREATION",
+                                  "--pacing-type",
+                                  "Standard"},
+                                 {{"status", "ACTIVE"},
+                                  {"special_ad_categories", R"(["HOUSING","CREDIT","HOUSING"])"},
+                                  {"lifetime_budget", "90000"},
+                                  {"bid_strategy", "COST_CAP"},
+                                  {"buying_type", "AUCTION"},
+                                  {"spend_cap", "100000"},
+                                  {"start_time", "2024-06-01T00:00:00-0700"},
+                                  {"stop_time", "2024-07-01T00:00:00-0700"},
+                                  {"is_skadnetwork_attribution", "true"},
+                                  {"smart_promotion_type", "GUIDED_CREATION"},
+                                  {"pacing_type", R"(["standard"])"}}},
+                      ParamsCase{"CategoriesNone",
+                                 {"--special-ad-categories", "none"},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"is_pellock_budget_sharing_enabled", "false"}}},
+                      ParamsCase{"CategoriesEmpty",
+                                 {"--special-ad-categories", ""},
+                                 {{"status", "PAUSED"},
+                                  {"special_ad_categories", "[]"},
+                                  {"is_pellock_budget_sharing_enabled", "false"}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -357,8 +372,8 @@ TEST_F(CampaignTest, CreateWithRefusedSecondReadKeepsTheSuccessLine) {
     auto log = requests();
     ASSERT_EQ(log.size(), 2u);
     // The second read reports in one line, without the user message.
-    EXPECT_EQ(r.err, "Created campaign 'Sales' (ID: " + log[1].path.substr(1) + ")\n" +
-                         REFUSAL_LINE);
+    EXPECT_EQ(r.err,
+              "Created campaign 'Sales' (ID: " + log[1].path.substr(1) + ")\n" + REFUSAL_LINE);
     EXPECT_EQ(r.out, "");
 }
 
@@ -381,9 +396,9 @@ TEST_F(CampaignTest, CreateAnswerWithoutIdSaysNoneAndSkipsTheSecondRead) {
         fault.status = 200;
         fault.body = c.body;
         server->add_fault(fault);
-        Result r = zelto({"--output", "json", "ads", "--ad-account-id", "act_1", "campaign",
-                          "create", "--name", "Sales", "--objective", "OUTCOME_SALES", "--fields",
-                          "name"});
+        Result r =
+            zelto({"--output", "json", "ads", "--ad-account-id", "act_1", "campaign", "create",
+                   "--name", "Sales", "--objective", "OUTCOME_SALES", "--fields", "name"});
         EXPECT_EQ(r.status, 0) << c.body;
         EXPECT_EQ(r.err, "Created campaign 'Sales' (ID: None)\n") << c.body;
         EXPECT_EQ(r.out, c.out) << c.body;
@@ -426,21 +441,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: API error (100): Invalid parameter\nBudget too low.\n"},
         RefusalCase{"CreateWithEmptyUserMessage", CREATE, "POST", "/act_1/campaigns",
                     NO_USER_MSG_BODY, REFUSAL_LINE},
-        RefusalCase{"CreateWithNumericUserMessage", CREATE, "POST", "/act_1/campaigns",
-                    R"({"error": {"message": "Invalid parameter", "code": 100, "error_user_msg": 7}})",
-                    "Error: API error (100): Invalid parameter\n7\n"},
+        RefusalCase{
+            "CreateWithNumericUserMessage", CREATE, "POST", "/act_1/campaigns",
+            R"({"error": {"message": "Invalid parameter", "code": 100, "error_user_msg": 7}})",
+            "Error: API error (100): Invalid parameter\n7\n"},
         RefusalCase{"CreateWithoutUserMessage", CREATE, "POST", "/act_1/campaigns",
                     R"({"error": {"message": "Permissions error", "code": 200}})",
                     "Error: API error (200): Permissions error\n"},
-        RefusalCase{"List", {"--ad-account-id", "act_1", "campaign", "list"}, "GET",
-                    "/act_1/campaigns", REFUSAL_BODY, REFUSAL_LINE},
+        RefusalCase{"List",
+                    {"--ad-account-id", "act_1", "campaign", "list"},
+                    "GET",
+                    "/act_1/campaigns",
+                    REFUSAL_BODY,
+                    REFUSAL_LINE},
         RefusalCase{"Get", {"campaign", "get", "111"}, "GET", "/111", REFUSAL_BODY, REFUSAL_LINE},
-        RefusalCase{"Update", {"campaign", "update", "111", "--name", "N"}, "POST", "/111",
-                    REFUSAL_BODY, REFUSAL_LINE},
-        RefusalCase{"DeleteRead", {"campaign", "delete", "111", "--force"}, "GET", "/111",
-                    REFUSAL_BODY, REFUSAL_LINE},
-        RefusalCase{"DeleteItself", {"campaign", "delete", "111", "--force"}, "DELETE", "/111",
-                    REFUSAL_BODY, REFUSAL_LINE}),
+        RefusalCase{"Update",
+                    {"campaign", "update", "111", "--name", "N"},
+                    "POST",
+                    "/111",
+                    REFUSAL_BODY,
+                    REFUSAL_LINE},
+        RefusalCase{"DeleteRead",
+                    {"campaign", "delete", "111", "--force"},
+                    "GET",
+                    "/111",
+                    REFUSAL_BODY,
+                    REFUSAL_LINE},
+        RefusalCase{"DeleteItself",
+                    {"campaign", "delete", "111", "--force"},
+                    "DELETE",
+                    "/111",
+                    REFUSAL_BODY,
+                    REFUSAL_LINE}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -478,8 +510,8 @@ TEST_F(CampaignTest, ListSendsTheLimitUnchanged) {
 }
 
 TEST_F(CampaignTest, ListWithFieldsChoosesFieldsAndColumns) {
-    Result r = zelto({"ads", "--ad-account-id", "act_1", "campaign", "list", "--fields",
-                      "name, objective"});
+    Result r = zelto(
+        {"ads", "--ad-account-id", "act_1", "campaign", "list", "--fields", "name, objective"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "NAME  OBJECTIVE      \n"
@@ -529,8 +561,8 @@ TEST_F(CampaignTest, ListUsesTheAdAccountAsConfigured) {
         server->clear_log();
         Env env;
         env.vars["AD_ACCOUNT_ID"] = c.env;
-        Result r = zelto(Args{"ads"} + c.ads_options + Args{"campaign", "list", "--fields", "id"},
-                         env);
+        Result r =
+            zelto(Args{"ads"} + c.ads_options + Args{"campaign", "list", "--fields", "id"}, env);
         auto log = requests();
         if (c.path.empty()) {
             EXPECT_EQ(r.status, 2) << c.env.value_or("(unset)");
@@ -549,8 +581,8 @@ TEST_F(CampaignTest, GetWithAndWithoutFields) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.out, "C3\tACTIVE\t113\tOUTCOME_LEADS\t\t90000\tCOST_CAP\t\n");
 
-    Result picked = zelto({"ads", "campaign", "get", "111", "--fields",
-                           "name,objective,spend_cap,budget_remaining"});
+    Result picked = zelto(
+        {"ads", "campaign", "get", "111", "--fields", "name,objective,spend_cap,budget_remaining"});
     ASSERT_EQ(picked.status, 0) << picked.err;
     EXPECT_EQ(picked.out,
               "NAME  OBJECTIVE      SPEND_CAP  BUDGET_REMAINING\n"
@@ -605,20 +637,28 @@ TEST_P(CampaignUpdate, SendsOnlyWhatWasGiven) {
 INSTANTIATE_TEST_SUITE_P(
     Options, CampaignUpdate,
     ::testing::Values(
-        UpdateCase{"NothingGiven", {}, 2,
+        UpdateCase{"NothingGiven",
+                   {},
+                   2,
                    "Error: No update options provided. Use --name, --status, --daily-budget, "
                    "--lifetime-budget, or --bid-strategy.\n",
                    {}},
-        UpdateCase{"BothBudgetsEvenZero", {"--daily-budget", "0", "--lifetime-budget", "0"}, 2,
-                   "Error: Specify either --daily-budget or --lifetime-budget, not both.\n", {}},
-        UpdateCase{"ZeroBudgetIsSent", {"--daily-budget", "0"}, 0, "Updated campaign 111.\n",
+        UpdateCase{"BothBudgetsEvenZero",
+                   {"--daily-budget", "0", "--lifetime-budget", "0"},
+                   2,
+                   "Error: Specify either --daily-budget or --lifetime-budget, not both.\n",
+                   {}},
+        UpdateCase{"ZeroBudgetIsSent",
+                   {"--daily-budget", "0"},
+                   0,
+                   "Updated campaign 111.\n",
                    {{"daily_budget", "0"}}},
-        UpdateCase{"EmptyNameIsSent", {"--name", ""}, 0, "Updated campaign 111.\n",
-                   {{"name", ""}}},
+        UpdateCase{"EmptyNameIsSent", {"--name", ""}, 0, "Updated campaign 111.\n", {{"name", ""}}},
         UpdateCase{"EveryOption",
                    {"--bid-strategy", "COST_CAP", "--lifetime-budget", "700", "--status",
                     "ARCHIVED", "--name", "New"},
-                   0, "Updated campaign 111.\n",
+                   0,
+                   "Updated campaign 111.\n",
                    {{"name", "New"},
                     {"status", "ARCHIVED"},
                     {"lifetime_budget", "700"},
@@ -659,7 +699,8 @@ TEST_F(CampaignTest, DeleteConfirmsThenDeletes) {
         SCOPED_TRACE(id);
         const std::string what = "campaign '" + name + "' (" + id + ")";
         e2e::expect_delete_flow(
-            *server, {{"ads", "campaign", "delete"}, id, "Delete " + what + tail, "Deleted " + what + "."});
+            *server,
+            {{"ads", "campaign", "delete"}, id, "Delete " + what + tail, "Deleted " + what + "."});
     }
 }
 
@@ -691,8 +732,7 @@ TEST_F(CampaignTest, HelpPagesShowTheirExamples) {
          "Create a campaign.",
          {"Examples:", "    # 1. CBO sales campaign (budget on the campaign):",
           "    zelto ads campaign create --name \"Sales CBO\" --objective OUTCOME_SALES \\",
-          "      --daily-budget 5000", "\b",
-          "    # 2. ABO campaign (budget lives on the ad sets):",
+          "      --daily-budget 5000", "\b", "    # 2. ABO campaign (budget lives on the ad sets):",
           "    zelto ads campaign create --name \"Sales ABO\" --objective OUTCOME_SALES", "\b",
           "    # 3. Ad set budget sharing campaign (no campaign budget):",
           "    zelto ads campaign create --name \"Sales Flex\" --objective OUTCOME_SALES \\",

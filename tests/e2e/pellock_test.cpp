@@ -37,10 +37,10 @@ Env with_account(std::string input = "") { return e2e::with_account("act_1", std
 // `zelto ads pellock create 111 --name S1 --optimization-goal LINK_CLICKS
 // --billing-event IMPRESSIONS` followed by `extra`.
 Args create_args(const Args& extra, const Args& before = {}) {
-    return concat(concat(before, {"ads", "pellock", "create", "111", "--name", "S1",
-                                  "--optimization-goal", "LINK_CLICKS", "--billing-event",
-                                  "IMPRESSIONS"}),
-                  extra);
+    return concat(
+        concat(before, {"ads", "pellock", "create", "111", "--name", "S1", "--optimization-goal",
+                        "LINK_CLICKS", "--billing-event", "IMPRESSIONS"}),
+        extra);
 }
 
 // The form every create sends first, in order.
@@ -122,80 +122,143 @@ TEST_F(Pellock, CreateRefusesBadCombinationsBeforeAnyRequest) {
     // A sparse regular file one byte past the cap.
     const std::string huge = e2e::temp_file("huge.json", "");
     std::filesystem::resize_file(huge, (64u << 20) + 1);
+    // A NUL byte is no end of the text: what follows it is not lost silently.
+    const std::string nul_inside =
+        e2e::temp_file("nul.json", std::string("{}\0{\"age_min\": 18}", 18));
 
     const std::vector<Refusal> cases = {
-        {"both budgets", {"--daily-budget", "100", "--lifetime-budget", "200", "--end-time", "T"},
-         true, "Error: Specify either --daily-budget or --lifetime-budget for the ad set, not both.\n"},
+        {"both budgets",
+         {"--daily-budget", "100", "--lifetime-budget", "200", "--end-time", "T"},
+         true,
+         "Error: Specify either --daily-budget or --lifetime-budget for the ad set, not both.\n"},
         {"zero daily budget does not count, lifetime still needs an end",
-         {"--daily-budget", "0", "--lifetime-budget", "200"}, true,
+         {"--daily-budget", "0", "--lifetime-budget", "200"},
+         true,
          "Error: --end-time is required when using --lifetime-budget.\n"},
-        {"empty end time counts as missing", {"--lifetime-budget", "200", "--end-time", ""}, true,
+        {"empty end time counts as missing",
+         {"--lifetime-budget", "200", "--end-time", ""},
+         true,
          "Error: --end-time is required when using --lifetime-budget.\n"},
         {"event without pixel wins over later checks",
-         {"--custom-event-type", "LEAD", "--targeting", "{}", "--targeting-countries", "US"}, true,
+         {"--custom-event-type", "LEAD", "--targeting", "{}", "--targeting-countries", "US"},
+         true,
          "Error: --custom-event-type requires --pixel-id.\n"},
-        {"cost cap without bid", {"--bid-strategy", "COST_CAP"}, true,
+        {"cost cap without bid",
+         {"--bid-strategy", "COST_CAP"},
+         true,
          "Error: --bid-strategy COST_CAP requires --bid-amount (the cap, in cents).\n"},
-        {"bid cap without bid", {"--bid-strategy", "LOWEST_COST_WITH_BID_CAP", "--daily-budget", "5"},
+        {"bid cap without bid",
+         {"--bid-strategy", "LOWEST_COST_WITH_BID_CAP", "--daily-budget", "5"},
          true,
          "Error: --bid-strategy LOWEST_COST_WITH_BID_CAP requires --bid-amount (the cap, in "
          "cents).\n"},
-        {"targeting with countries", {"--targeting", "{}", "--targeting-countries", "US"}, true,
+        {"targeting with countries",
+         {"--targeting", "{}", "--targeting-countries", "US"},
+         true,
          "Error: --targeting is the full targeting spec; omit --targeting-countries (put "
          "geo_locations inside the JSON instead).\n"},
-        {"promoted object with pixel", {"--promoted-object", "{}", "--pixel-id", "9"}, true,
+        {"promoted object with pixel",
+         {"--promoted-object", "{}", "--pixel-id", "9"},
+         true,
          "Error: --promoted-object is the full promoted_object; omit --pixel-id and "
          "--custom-event-type (set them inside the JSON instead).\n"},
         {"attribution with incremental, before parsing",
-         {"--attribution-spec", "not json", "--incremental-attribution"}, true,
+         {"--attribution-spec", "not json", "--incremental-attribution"},
+         true,
          "Error: Use --attribution-spec or --incremental-attribution, not both.\n"},
-        {"attribution not JSON, even without an account", {"--attribution-spec", "[{"}, false,
+        {"attribution not JSON, even without an account",
+         {"--attribution-spec", "[{"},
+         false,
          "Error: --attribution-spec must be valid JSON.\n"},
-        {"no ad account comes before loading --targeting", {"--targeting", "@" + missing}, false,
+        {"no ad account comes before loading --targeting",
+         {"--targeting", "@" + missing},
+         false,
          NO_AD_ACCOUNT},
-        {"targeting file missing", {"--targeting", "@" + missing}, true,
+        {"targeting file missing",
+         {"--targeting", "@" + missing},
+         true,
          "Error: --targeting: file not found: " + missing + "\n"},
-        {"a lone @ names an empty path", {"--targeting", "@"}, true,
+        {"a lone @ names an empty path",
+         {"--targeting", "@"},
+         true,
          "Error: --targeting: file not found: \n"},
-        {"inline targeting not JSON", {"--targeting", "{\"age_min\": 18"}, true,
+        {"inline targeting not JSON",
+         {"--targeting", "{\"age_min\": 18"},
+         true,
          "Error: --targeting: invalid JSON (" + reader_message("{\"age_min\": 18") + ").\n"},
-        {"a blank before @ is no file reference", {"--targeting", " @" + good_file}, true,
+        {"a blank before @ is no file reference",
+         {"--targeting", " @" + good_file},
+         true,
          "Error: --targeting: invalid JSON (" + reader_message(" @" + good_file) + ").\n"},
-        {"targeting file not JSON", {"--targeting", "@" + bad_file}, true,
+        {"targeting file not JSON",
+         {"--targeting", "@" + bad_file},
+         true,
          "Error: --targeting: invalid JSON (" + reader_message("{\"age_min\": 18,,}") + ").\n"},
-        {"targeting path is a directory", {"--targeting", "@" + dir}, true,
+        {"targeting path is a directory",
+         {"--targeting", "@" + dir},
+         true,
          "Error: --targeting: cannot read file: " + dir + "\n"},
-        {"targeting file not text", {"--targeting", "@" + not_text}, true,
+        {"targeting file not text",
+         {"--targeting", "@" + not_text},
+         true,
          "Error: --targeting: cannot read file: " + not_text + "\n"},
-        {"targeting list under the automation rule", {"--targeting", "[1]"}, true,
+        {"targeting list under the automation rule",
+         {"--targeting", "[1]"},
+         true,
          "Error: --targeting: a JSON object is expected.\n"},
-        {"targeting null with the audience flag", {"--targeting", "null", "--optivo-audience"}, true,
+        {"targeting null with the audience flag",
+         {"--targeting", "null", "--optivo-audience"},
+         true,
          "Error: --targeting: a JSON object is expected.\n"},
-        {"automation member not a map", {"--targeting", "{\"targeting_automation\": [1]}"}, true,
+        {"automation member not a map",
+         {"--targeting", "{\"targeting_automation\": [1]}"},
+         true,
          "Error: --targeting: a JSON object is expected for \"targeting_automation\".\n"},
         {"bad targeting reported before bad promoted object",
-         {"--targeting", "@" + missing, "--promoted-object", "{"}, true,
+         {"--targeting", "@" + missing, "--promoted-object", "{"},
+         true,
          "Error: --targeting: file not found: " + missing + "\n"},
-        {"promoted object file missing", {"--targeting", "@" + good_file, "--promoted-object",
-                                          "@" + missing}, true,
+        {"promoted object file missing",
+         {"--targeting", "@" + good_file, "--promoted-object", "@" + missing},
+         true,
          "Error: --promoted-object: file not found: " + missing + "\n"},
-        {"promoted object not JSON", {"--promoted-object", "{]"}, true,
+        {"promoted object not JSON",
+         {"--promoted-object", "{]"},
+         true,
          "Error: --promoted-object: invalid JSON (" + reader_message("{]") + ").\n"},
-        {"number beyond the double range", {"--targeting", "[1e400]"}, true,
+        {"number beyond the double range",
+         {"--targeting", "[1e400]"},
+         true,
          "Error: --targeting: invalid JSON (number overflow parsing '1e400').\n"},
         {"integer beyond 64 bits is not rounded",
-         {"--promoted-object", R"({"pixel_id": -99999999999999999999})"}, true,
+         {"--promoted-object", R"({"pixel_id": -99999999999999999999})"},
+         true,
          "Error: --promoted-object: invalid JSON (integer out of range parsing "
          "'-99999999999999999999').\n"},
-        {"attribution number out of range", {"--attribution-spec", "[1e400]"}, false,
+        {"attribution number out of range",
+         {"--attribution-spec", "[1e400]"},
+         false,
          "Error: --attribution-spec must be valid JSON.\n"},
-        {"attribution integer beyond 64 bits", {"--attribution-spec", "[18446744073709551616]"},
-         false, "Error: --attribution-spec must be valid JSON.\n"},
-        {"endless targeting file", {"--targeting", "@/dev/zero"}, true,
+        {"attribution integer beyond 64 bits",
+         {"--attribution-spec", "[18446744073709551616]"},
+         false,
+         "Error: --attribution-spec must be valid JSON.\n"},
+        {"a NUL byte after the document",
+         {"--targeting", "@" + nul_inside},
+         true,
+         "Error: --targeting: invalid JSON (parse error at line 1, column 3: unexpected NUL "
+         "character).\n"},
+        {"endless targeting file",
+         {"--targeting", "@/dev/zero"},
+         true,
          "Error: --targeting: cannot read file: /dev/zero\n"},
-        {"named pipe", {"--targeting", "@" + fifo}, true,
+        {"named pipe",
+         {"--targeting", "@" + fifo},
+         true,
          "Error: --targeting: cannot read file: " + fifo + "\n"},
-        {"file over the size cap", {"--targeting", "@" + huge}, true,
+        {"file over the size cap",
+         {"--targeting", "@" + huge},
+         true,
          "Error: --targeting: cannot read file: " + huge + " (larger than 64 MB)\n"},
     };
     for (const auto& c : cases) {
@@ -245,55 +308,70 @@ struct Sent {
 TEST_F(Pellock, CreateSendsParametersInOrder) {
     const std::string targeting_file =
         e2e::temp_file("targeting.json", "{\n  \"age_min\": 21,\n  \"genders\": [1]\n}\n");
-    const std::string promoted_file =
-        e2e::temp_file("promoted.json", "{\"application_id\": \"55\", \"object_store_url\": \"u\"}");
+    const std::string promoted_file = e2e::temp_file(
+        "promoted.json", "{\"application_id\": \"55\", \"object_store_url\": \"u\"}");
     const std::string at_file = e2e::temp_file("@at.json", "{\"age_max\": 40}");
     const std::string automation0 = R"({"targeting_automation":{"optivo_audience":0}})";
 
     const std::vector<Sent> cases = {
         {"required options only", {}, base_form()},
         {"active status", {"--status", "ACTIVE"}, base_form("ACTIVE")},
-        {"daily budget gets the default strategy", {"--daily-budget", "5000"},
-         with(base_form(), {{"daily_budget", "5000"}, {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"}})},
-        {"a bid amount keeps the strategy unset", {"--daily-budget", "5000", "--bid-amount", "300"},
+        {"daily budget gets the default strategy",
+         {"--daily-budget", "5000"},
+         with(base_form(),
+              {{"daily_budget", "5000"}, {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"}})},
+        {"a bid amount keeps the strategy unset",
+         {"--daily-budget", "5000", "--bid-amount", "300"},
          with(base_form(), {{"daily_budget", "5000"}, {"bid_amount", "300"}})},
-        {"a zero bid amount is present but not sent", {"--daily-budget", "5000", "--bid-amount", "0"},
+        {"a zero bid amount is present but not sent",
+         {"--daily-budget", "5000", "--bid-amount", "0"},
          with(base_form(), {{"daily_budget", "5000"}})},
         {"lifetime budget with end time",
          {"--lifetime-budget", "90000", "--end-time", "2024-07-01T00:00:00-0700"},
          with(base_form(), {{"lifetime_budget", "90000"},
                             {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"},
                             {"end_time", "2024-07-01T00:00:00-0700"}})},
-        {"cost cap with a zero bid amount", {"--bid-strategy", "COST_CAP", "--bid-amount", "0"},
+        {"cost cap with a zero bid amount",
+         {"--bid-strategy", "COST_CAP", "--bid-amount", "0"},
          with(base_form(), {{"bid_strategy", "COST_CAP"}})},
-        {"strategy without budget is not replaced", {"--bid-strategy", "LOWEST_COST_WITH_MIN_ROAS"},
+        {"strategy without budget is not replaced",
+         {"--bid-strategy", "LOWEST_COST_WITH_MIN_ROAS"},
          with(base_form(), {{"bid_strategy", "LOWEST_COST_WITH_MIN_ROAS"}})},
-        {"pacing in any case becomes a one-item list", {"--pacing-type", "STANDARD"},
+        {"pacing in any case becomes a one-item list",
+         {"--pacing-type", "STANDARD"},
          with(base_form(), {{"pacing_type", R"(["standard"])"}})},
         {"countries trimmed and upper-cased, empty pieces kept",
          {"--targeting-countries", " us, Ca,,gb,"},
-         with(base_form(),
-              {{"targeting",
-                R"({"geo_locations":{"countries":["US","CA","","GB",""]},"targeting_automation":{"optivo_audience":0}})"}})},
-        {"countries with the audience flag", {"--targeting-countries", "US", "--optivo-audience"},
-         with(base_form(),
-              {{"targeting",
-                R"({"geo_locations":{"countries":["US"]},"targeting_automation":{"optivo_audience":1}})"}})},
+         with(
+             base_form(),
+             {{"targeting",
+               R"({"geo_locations":{"countries":["US","CA","","GB",""]},"targeting_automation":{"optivo_audience":0}})"}})},
+        {"countries with the audience flag",
+         {"--targeting-countries", "US", "--optivo-audience"},
+         with(
+             base_form(),
+             {{"targeting",
+               R"({"geo_locations":{"countries":["US"]},"targeting_automation":{"optivo_audience":1}})"}})},
         {"empty countries add nothing", {"--targeting-countries", ""}, base_form()},
-        {"audience flag alone", {"--optivo-audience"},
+        {"audience flag alone",
+         {"--optivo-audience"},
          with(base_form(), {{"targeting", R"({"targeting_automation":{"optivo_audience":1}})"}})},
-        {"audience off alone", {"--no-optivo-audience"},
+        {"audience off alone",
+         {"--no-optivo-audience"},
          with(base_form(), {{"targeting", automation0}})},
         {"inline targeting gets the automation member appended",
          {"--targeting", R"({"age_min": 18, "geo_locations": {"countries": ["DE"]}})"},
-         with(base_form(),
-              {{"targeting",
-                R"({"age_min":18,"geo_locations":{"countries":["DE"]},"targeting_automation":{"optivo_audience":0}})"}})},
-        {"targeting from a file", {"--targeting", "@" + targeting_file, "--optivo-audience"},
+         with(
+             base_form(),
+             {{"targeting",
+               R"({"age_min":18,"geo_locations":{"countries":["DE"]},"targeting_automation":{"optivo_audience":0}})"}})},
+        {"targeting from a file",
+         {"--targeting", "@" + targeting_file, "--optivo-audience"},
          with(base_form(),
               {{"targeting",
                 R"({"age_min":21,"genders":[1],"targeting_automation":{"optivo_audience":1}})"}})},
-        {"a file whose name starts with @", {"--targeting", "@" + at_file},
+        {"a file whose name starts with @",
+         {"--targeting", "@" + at_file},
          with(base_form(),
               {{"targeting", R"({"age_max":40,"targeting_automation":{"optivo_audience":0}})"}})},
         {"JSON that sets the automation value keeps it",
@@ -306,59 +384,95 @@ TEST_F(Pellock, CreateSendsParametersInOrder) {
               {{"targeting", R"({"targeting_automation":{"x":true,"optivo_audience":0}})"}})},
         {"integers at the 64-bit bounds are kept exactly",
          {"--targeting", R"({"a": 18446744073709551615, "b": -9223372036854775808, "c": 1.5e300})"},
-         with(base_form(),
-              {{"targeting",
-                R"({"a":18446744073709551615,"b":-9223372036854775808,"c":1.5e+300,"targeting_automation":{"optivo_audience":0}})"}})},
+         with(
+             base_form(),
+             {{"targeting",
+               R"({"a":18446744073709551615,"b":-9223372036854775808,"c":1.5e+300,"targeting_automation":{"optivo_audience":0}})"}})},
         {"empty targeting object sends nothing", {"--targeting", "{}"}, base_form()},
-        {"falsy targeting without the flag passes and sends nothing", {"--targeting", "[]"},
+        {"falsy targeting without the flag passes and sends nothing",
+         {"--targeting", "[]"},
          base_form()},
-        {"dynamic creative on", {"--dynamic-creative"},
+        {"dynamic creative on",
+         {"--dynamic-creative"},
          with(base_form(), {{"is_dynamic_creative", "true"}})},
-        {"dynamic creative off", {"--no-dynamic-creative"},
+        {"dynamic creative off",
+         {"--no-dynamic-creative"},
          with(base_form(), {{"is_dynamic_creative", "false"}})},
-        {"destination upper-cased", {"--destination-type", "website"},
+        {"destination upper-cased",
+         {"--destination-type", "website"},
          with(base_form(), {{"destination_type", "WEBSITE"}})},
         {"empty destination not sent", {"--destination-type", ""}, base_form()},
-        {"attribution empty list sent", {"--attribution-spec", "[]"},
+        {"attribution empty list sent",
+         {"--attribution-spec", "[]"},
          with(base_form(), {{"attribution_spec", "[]"}})},
         {"attribution null not sent", {"--attribution-spec", "null"}, base_form()},
-        {"empty attribution is not given", {"--attribution-spec", "", "--incremental-attribution"},
+        {"empty attribution is not given",
+         {"--attribution-spec", "", "--incremental-attribution"},
          with(base_form(), {{"is_incremental_attribution_enabled", "true"}})},
-        {"pixel defaults the event", {"--pixel-id", "123"},
+        {"pixel defaults the event",
+         {"--pixel-id", "123"},
          with(base_form(),
               {{"promoted_object", R"({"pixel_id":"123","custom_event_type":"PURCHASE"})"}})},
-        {"pixel with event", {"--pixel-id", "123", "--custom-event-type", "LEAD"},
-         with(base_form(), {{"promoted_object", R"({"pixel_id":"123","custom_event_type":"LEAD"})"}})},
-        {"promoted object empty map", {"--promoted-object", "{}"},
+        {"pixel with event",
+         {"--pixel-id", "123", "--custom-event-type", "LEAD"},
+         with(base_form(),
+              {{"promoted_object", R"({"pixel_id":"123","custom_event_type":"LEAD"})"}})},
+        {"promoted object empty map",
+         {"--promoted-object", "{}"},
          with(base_form(), {{"promoted_object", "{}"}})},
-        {"promoted object from a file", {"--promoted-object", "@" + promoted_file},
+        {"promoted object from a file",
+         {"--promoted-object", "@" + promoted_file},
          with(base_form(),
               {{"promoted_object", R"({"application_id":"55","object_store_url":"u"})"}})},
         {"the promoted object comes before the incremental flag",
          {"--incremental-attribution", "--pixel-id", "7"},
-         with(base_form(), {{"promoted_object", R"({"pixel_id":"7","custom_event_type":"PURCHASE"})"},
-                            {"is_incremental_attribution_enabled", "true"}})},
+         with(base_form(),
+              {{"promoted_object", R"({"pixel_id":"7","custom_event_type":"PURCHASE"})"},
+               {"is_incremental_attribution_enabled", "true"}})},
         {"every key in its place",
-         {"--pixel-id", "7", "--dsa-payor", "Pay", "--dsa-beneficiary",
-          "Ben", "--attribution-spec", R"([{"event_type": "CLICK_THROUGH", "window_days": 1}])",
-          "--destination-type", "app", "--no-dynamic-creative", "--targeting-countries", "fr",
-          "--end-time", "E", "--start-time", "S", "--pacing-type", "no_pacing", "--bid-strategy",
-          "COST_CAP", "--bid-amount", "250", "--lifetime-budget", "100", "--status", "ACTIVE"},
-         with(base_form("ACTIVE"),
-              {{"lifetime_budget", "100"},
-               {"bid_amount", "250"},
-               {"bid_strategy", "COST_CAP"},
-               {"pacing_type", R"(["no_pacing"])"},
-               {"start_time", "S"},
-               {"end_time", "E"},
-               {"targeting",
-                R"({"geo_locations":{"countries":["FR"]},"targeting_automation":{"optivo_audience":0}})"},
-               {"is_dynamic_creative", "false"},
-               {"destination_type", "APP"},
-               {"attribution_spec", R"([{"event_type":"CLICK_THROUGH","window_days":1}])"},
-               {"dsa_beneficiary", "Ben"},
-               {"dsa_payor", "Pay"},
-               {"promoted_object", R"({"pixel_id":"7","custom_event_type":"PURCHASE"})"}})},
+         {"--pixel-id",
+          "7",
+          "--dsa-payor",
+          "Pay",
+          "--dsa-beneficiary",
+          "Ben",
+          "--attribution-spec",
+          R"([{"event_type": "CLICK_THROUGH", "window_days": 1}])",
+          "--destination-type",
+          "app",
+          "--no-dynamic-creative",
+          "--targeting-countries",
+          "fr",
+          "--end-time",
+          "E",
+          "--start-time",
+          "S",
+          "--pacing-type",
+          "no_pacing",
+          "--bid-strategy",
+          "COST_CAP",
+          "--bid-amount",
+          "250",
+          "--lifetime-budget",
+          "100",
+          "--status",
+          "ACTIVE"},
+         with(
+             base_form("ACTIVE"),
+             {{"lifetime_budget", "100"},
+              {"bid_amount", "250"},
+              {"bid_strategy", "COST_CAP"},
+              {"pacing_type", R"(["no_pacing"])"},
+              {"start_time", "S"},
+              {"end_time", "E"},
+              {"targeting",
+               R"({"geo_locations":{"countries":["FR"]},"targeting_automation":{"optivo_audience":0}})"},
+              {"is_dynamic_creative", "false"},
+              {"destination_type", "APP"},
+              {"attribution_spec", R"([{"event_type":"CLICK_THROUGH","window_days":1}])"},
+              {"dsa_beneficiary", "Ben"},
+              {"dsa_payor", "Pay"},
+              {"promoted_object", R"({"pixel_id":"7","custom_event_type":"PURCHASE"})"}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,7 +545,7 @@ TEST_F(Pellock, CreateAnswerWithoutIdSkipsTheSecondRead) {
 TEST_F(Pellock, CreateRefusals) {
     // The create refused: the platform's user message on a second line.
     server->add_fault(answer("POST", "/act_1/ad_sets", 1, 1, 400,
-                            R"({"error": {"message": "Invalid parameter", "code": 100,
+                             R"({"error": {"message": "Invalid parameter", "code": 100,
                                 "error_user_msg": "Budget too low"}})"));
     Result r = zelto(create_args({"--daily-budget", "1"}), with_account());
     EXPECT_EQ(r.status, 4);
@@ -442,7 +556,7 @@ TEST_F(Pellock, CreateRefusals) {
     // The second read refused: success line, then the one-line error.
     server->clear_log();
     server->add_fault(answer("GET", "", 1, 1, 400,
-                            R"({"error": {"message": "Unknown field", "code": 100,
+                             R"({"error": {"message": "Unknown field", "code": 100,
                                 "error_user_msg": "not shown"}})"));
     r = zelto(create_args({"--fields", "bogus"}), with_account());
     EXPECT_EQ(r.status, 4);
@@ -500,7 +614,8 @@ TEST_F(Pellock, ListAndGetPaths) {
     // Default fields and columns.
     Result r = zelto({"--output", "plain", "ads", "pellock", "list", "111"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "S1\tACTIVE\t222\tLINK_CLICKS\tIMPRESSIONS\t5000\t\t2024-06-01T00:00:00-0700\n");
+    EXPECT_EQ(r.out,
+              "S1\tACTIVE\t222\tLINK_CLICKS\tIMPRESSIONS\t5000\t\t2024-06-01T00:00:00-0700\n");
     ASSERT_EQ(requests().size(), 1u);
     EXPECT_EQ(requests()[0].param("fields"), DEFAULT_FIELDS);
     EXPECT_EQ(requests()[0].param("limit"), "10");
@@ -521,6 +636,20 @@ TEST_F(Pellock, ListAndGetPaths) {
     EXPECT_EQ(r.err, NO_AD_ACCOUNT);
     EXPECT_TRUE(requests().empty());
 
+    // The session is set up before the account is looked at: without a token
+    // the run ends as not authenticated, with or without an account.
+    Env no_token;
+    no_token.with_token = false;
+    for (const Args& args : {Args{"ads", "pellock", "list"}, Args{"ads", "pellock", "list", ""},
+                             Args{"ads", "pellock", "list", "111"}}) {
+        SCOPED_TRACE(args.size());
+        r = zelto(args, no_token);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(requests().empty());
+
     // Nothing to list.
     r = zelto({"ads", "pellock", "list", "999"});
     EXPECT_EQ(r.status, 0);
@@ -530,7 +659,7 @@ TEST_F(Pellock, ListAndGetPaths) {
     // A refusal on the second page prints nothing of the first.
     server->set_page_size(1);
     server->add_fault(answer("GET", "/act_1/ad_sets", 2, 1, 400,
-                            R"({"error": {"message": "Rate limited", "code": 17,
+                             R"({"error": {"message": "Rate limited", "code": 17,
                                 "error_user_msg": "one-line form"}})"));
     r = zelto({"ads", "pellock", "list", "-l", "1"}, with_account());
     EXPECT_EQ(r.status, 4);
@@ -544,10 +673,12 @@ TEST_F(Pellock, ListAndGetPaths) {
     EXPECT_EQ(Json::parse(r.out)[0]["daily_budget"], "5000");
     EXPECT_EQ(requests()[0].path, "/222");
     EXPECT_EQ(requests()[0].param("fields"), DEFAULT_FIELDS);
-    r = zelto({"--output", "plain", "ads", "pellock", "get", "222", "--fields", "campaign_id,name"});
+    r = zelto(
+        {"--output", "plain", "ads", "pellock", "get", "222", "--fields", "campaign_id,name"});
     EXPECT_EQ(r.out, "111\tS1\n");
     r = zelto({"--output", "plain", "ads", "pellock", "get", "222", "--fields", ""});
-    EXPECT_EQ(r.out, "S1\tACTIVE\t222\tLINK_CLICKS\tIMPRESSIONS\t5000\t\t2024-06-01T00:00:00-0700\n");
+    EXPECT_EQ(r.out,
+              "S1\tACTIVE\t222\tLINK_CLICKS\tIMPRESSIONS\t5000\t\t2024-06-01T00:00:00-0700\n");
 
     // get refused.
     r = zelto({"ads", "pellock", "get", "404404"});
@@ -570,20 +701,29 @@ TEST_F(Pellock, UpdateSendsWhatWasGiven) {
     };
     const std::string updated = "Updated ad set 222.\n";
     const std::vector<Case> cases = {
-        {"no option", {}, 2,
+        {"no option",
+         {},
+         2,
          "Error: No update options provided. Use --name, --status, --daily-budget, "
          "--lifetime-budget, --bid-amount, or --end-time.\n",
          {}},
-        {"both budgets, zeros included", {"--daily-budget", "0", "--lifetime-budget", "0"}, 2,
-         "Error: Specify either --daily-budget or --lifetime-budget, not both.\n", {}},
+        {"both budgets, zeros included",
+         {"--daily-budget", "0", "--lifetime-budget", "0"},
+         2,
+         "Error: Specify either --daily-budget or --lifetime-budget, not both.\n",
+         {}},
         {"empty name counts", {"--name", ""}, 0, updated, {{"name", ""}}},
         {"zero budget counts", {"--daily-budget", "0"}, 0, updated, {{"daily_budget", "0"}}},
         {"archived", {"--status", "ARCHIVED"}, 0, updated, {{"status", "ARCHIVED"}}},
         {"everything in order",
          {"--end-time", "E", "--bid-amount", "7", "--lifetime-budget", "9", "--status", "PAUSED",
           "--name", "N"},
-         0, updated,
-         {{"name", "N"}, {"status", "PAUSED"}, {"lifetime_budget", "9"}, {"bid_amount", "7"},
+         0,
+         updated,
+         {{"name", "N"},
+          {"status", "PAUSED"},
+          {"lifetime_budget", "9"},
+          {"bid_amount", "7"},
           {"end_time", "E"}}},
     };
     for (const auto& c : cases) {
@@ -612,16 +752,16 @@ TEST_F(Pellock, UpdateSendsWhatWasGiven) {
         words.push_back(header.substr(at, end - at));
         at = end;
     }
-    EXPECT_EQ(words, (std::vector<std::string>{"NAME", "EFFECTIVE_STATUS", "ID", "OPTIMIZATION_GOAL",
-                                               "BILLING_EVENT", "DAILY_BUDGET", "LIFETIME_BUDGET",
-                                               "START_TIME"}))
+    EXPECT_EQ(words, (std::vector<std::string>{"NAME", "EFFECTIVE_STATUS", "ID",
+                                               "OPTIMIZATION_GOAL", "BILLING_EVENT", "DAILY_BUDGET",
+                                               "LIFETIME_BUDGET", "START_TIME"}))
         << r.out;
 }
 
 TEST_F(Pellock, UpdateRefusals) {
     // The update refused: one line, no success line, no read-back.
     server->add_fault(answer("POST", "/222", 1, 1, 400,
-                            R"({"error": {"message": "Bad status", "code": 100,
+                             R"({"error": {"message": "Bad status", "code": 100,
                                 "error_user_msg": "not shown"}})"));
     Result r = zelto({"ads", "pellock", "update", "222", "--name", "X"});
     EXPECT_EQ(r.status, 4);
@@ -630,7 +770,8 @@ TEST_F(Pellock, UpdateRefusals) {
 
     // The read-back refused: the success line alone, status 0.
     server->clear_log();
-    server->add_fault(answer("GET", "/222", 1, 1, 400, R"({"error": {"message": "x", "code": 1}})"));
+    server->add_fault(
+        answer("GET", "/222", 1, 1, 400, R"({"error": {"message": "x", "code": 1}})"));
     r = zelto({"ads", "pellock", "update", "222", "--name", "X"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Updated ad set 222.\n");
@@ -642,12 +783,12 @@ TEST_F(Pellock, UpdateRefusals) {
 
 TEST_F(Pellock, DeleteAsksThenDeletes) {
     const std::string tail = "? This will also delete its ads.";
-    for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
-             {"222", "S1"}, {"333", "333"}}) {
+    for (const auto& [id, name] :
+         std::vector<std::pair<std::string, std::string>>{{"222", "S1"}, {"333", "333"}}) {
         SCOPED_TRACE(id);
         const std::string what = "ad set '" + name + "' (" + id + ")";
-        e2e::DeleteFlow flow{{"ads", "pellock", "delete"}, id, "Delete " + what + tail,
-                             "Deleted " + what + "."};
+        e2e::DeleteFlow flow{
+            {"ads", "pellock", "delete"}, id, "Delete " + what + tail, "Deleted " + what + "."};
         flow.env = with_account();
         e2e::expect_delete_flow(*server, flow);
     }
@@ -669,8 +810,8 @@ TEST_F(Pellock, DeleteRefusals) {
 
     // The delete refused: no success line.
     server->clear_log();
-    server->add_fault(answer("DELETE", "/222", 1, 1, 400,
-                            R"({"error": {"message": "In use", "code": 200}})"));
+    server->add_fault(
+        answer("DELETE", "/222", 1, 1, 400, R"({"error": {"message": "In use", "code": 200}})"));
     r = zelto({"ads", "pellock", "delete", "222", "--force"});
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.err, "Error: API error (200): In use\n");
@@ -685,7 +826,7 @@ TEST_F(Pellock, HelpPages) {
         std::string usage;
         std::vector<std::string> blocks;   // each printed as it stands
         std::vector<std::string> options;  // in help order
-        std::string shown_default;          // the one default value the page shows, if any
+        std::string shown_default;         // the one default value the page shows, if any
     };
     const std::vector<Case> cases = {
         {{"ads", "pellock", "--help"},
@@ -696,7 +837,7 @@ TEST_F(Pellock, HelpPages) {
          {"create", "delete", "get", "list", "update"}},
         {{"ads", "pellock", "list", "--help"},
          "ads pellock list [OPTIONS] [CAMPAIGN_ID]\n",
-         {          "\nExamples:\n"
+         {"\nExamples:\n"
           "    zelto ads pellock list                  # all ad sets in the ad account\n"
           "    zelto ads pellock list CAMPAIGN_ID      # ad sets for a specific campaign\n"
           "    zelto ads pellock list --limit 25\n"
@@ -706,7 +847,7 @@ TEST_F(Pellock, HelpPages) {
          "10"},
         {{"ads", "pellock", "create", "-h"},
          "ads pellock create [OPTIONS] CAMPAIGN_ID\n",
-         {          "\nBudget placement depends on the parent campaign's budget mode:\n"
+         {"\nBudget placement depends on the parent campaign's budget mode:\n"
           "  - CBO campaign (campaign has a budget): OMIT all budget flags here.\n",
           "\"more than one budget specified\" errors \u2014 don't do it.\n",
           "\nExamples:\n    # Ad set under a CBO campaign (NO budget here):\n",
@@ -718,26 +859,45 @@ TEST_F(Pellock, HelpPages) {
           "\nNotes (Optivo+):\n",
           "  - Prefer campaign budget (CBO) for liquidity unless ad-set-level control\n"
           "    is required.\n"},
-         {"--name", "--optimization-goal", "--billing-event", "--daily-budget",
-          "--lifetime-budget", "--bid-amount", "--bid-strategy", "--pacing-type", "--start-time",
-          "--end-time", "--status", "--dynamic-creative", "--targeting-countries",
-          "--optivo-audience", "--pixel-id", "--custom-event-type", "--targeting ",
-          "--promoted-object", "--destination-type", "--attribution-spec", "--dsa-beneficiary",
-          "--dsa-payor", "--incremental-attribution", "--fields", "--help"},
+         {"--name",
+          "--optimization-goal",
+          "--billing-event",
+          "--daily-budget",
+          "--lifetime-budget",
+          "--bid-amount",
+          "--bid-strategy",
+          "--pacing-type",
+          "--start-time",
+          "--end-time",
+          "--status",
+          "--dynamic-creative",
+          "--targeting-countries",
+          "--optivo-audience",
+          "--pixel-id",
+          "--custom-event-type",
+          "--targeting ",
+          "--promoted-object",
+          "--destination-type",
+          "--attribution-spec",
+          "--dsa-beneficiary",
+          "--dsa-payor",
+          "--incremental-attribution",
+          "--fields",
+          "--help"},
          "PAUSED"},
         {{"ads", "pellock", "get", "--help"},
          "ads pellock get [OPTIONS] PELLOCK_ID\n",
-         {          "\nExamples:\n    zelto ads pellock get 123456\n"
+         {"\nExamples:\n    zelto ads pellock get 123456\n"
           "    zelto ads pellock get 123456 --fields name,targeting,promoted_object,bid_strategy\n"
           "    zelto --output json ads pellock get 123456\n"},
          {"--fields", "--help"}},
         {{"ads", "pellock", "update", "--help"},
          "ads pellock update [OPTIONS] PELLOCK_ID\n",
-         {          "\nExamples:\n    zelto ads pellock update 123456 --name \"New Name\"\n"
+         {"\nExamples:\n    zelto ads pellock update 123456 --name \"New Name\"\n"
           "    zelto ads pellock update 123456 --status ACTIVE\n"
           "    zelto ads pellock update 123456 --daily-budget 10000\n"},
-         {"--name", "--status", "--daily-budget", "--lifetime-budget", "--bid-amount",
-          "--end-time", "--help"}},
+         {"--name", "--status", "--daily-budget", "--lifetime-budget", "--bid-amount", "--end-time",
+          "--help"}},
         {{"ads", "pellock", "delete", "--help"},
          "ads pellock delete [OPTIONS] PELLOCK_ID\n",
          {"\nExamples:\n    zelto ads pellock delete 123456\n"

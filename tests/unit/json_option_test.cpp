@@ -42,6 +42,9 @@ TEST(JsonOption, ParsesStrictly) {
         {"syntax error", "{\"a\": 1,,}", false, "", "syntax error"},
         {"empty text", "", false, "", "syntax error"},
         {"trailing text", "{} x", false, "", "syntax error"},
+        {"text after a NUL byte", std::string("{}\0[1]", 6), false, "",
+         "parse error at line 1, column 3: unexpected NUL character"},
+        {"NUL on a later line", std::string("[1,\n 2\0]", 8), false, "", "line 2, column 3"},
         {"invalid UTF-8 in a string", "\"caf\xe9\"", false, "", "invalid"},
     };
     for (const auto& c : cases) {
