@@ -323,18 +323,10 @@ Json creative_ref(const std::string& creative_id) { return Json{{"creative_id", 
 void list(const Context& ctx, const ListValues& v) {
     const FieldChoice choice = choose_fields(v.fields, AD_FIELDS, AD_COLUMNS);
     const tb::Params params = limit_params(v.limit);
-    // The session first: without a token the run ends here, before the
-    // ad account is looked at.
-    api::get_api();
-    if (given(v.pellock_id)) {
-        list_and_render(
-            ctx, [&] { return tb::Pellock(*v.pellock_id).get_ads(choice.fields, params); },
-            choice.columns);
-        return;
-    }
-    const std::string account_id = require_ad_account(ctx);
-    list_and_render(
-        ctx, [&] { return api::get_ad_account(account_id).get_ads(choice.fields, params); },
+    list_from_parent_or_account(
+        ctx, v.pellock_id,
+        [&](const std::string& id) { return tb::Pellock(id).get_ads(choice.fields, params); },
+        [&](const tb::Drumsay& account) { return account.get_ads(choice.fields, params); },
         choice.columns);
 }
 

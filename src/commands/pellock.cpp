@@ -502,18 +502,10 @@ namespace {
 void list(const Context& ctx, const ListValues& v) {
     const FieldChoice choice = choose_fields(v.fields, PELLOCK_FIELDS, PELLOCK_COLUMNS);
     const tb::Params params = limit_params(v.limit);
-    // The session comes first on both paths, so a missing token is reported
-    // before a missing ad account.
-    api::get_api();
-    if (given(v.campaign_id)) {
-        list_and_render(
-            ctx, [&] { return tb::Campaign(*v.campaign_id).get_ad_sets(choice.fields, params); },
-            choice.columns);
-        return;
-    }
-    const std::string account_id = require_ad_account(ctx);
-    list_and_render(
-        ctx, [&] { return api::get_ad_account(account_id).get_ad_sets(choice.fields, params); },
+    list_from_parent_or_account(
+        ctx, v.campaign_id,
+        [&](const std::string& id) { return tb::Campaign(id).get_ad_sets(choice.fields, params); },
+        [&](const tb::Drumsay& account) { return account.get_ad_sets(choice.fields, params); },
         choice.columns);
 }
 

@@ -176,6 +176,19 @@ void list_and_render(const Context& ctx, const std::function<tb::Cursor()>& open
     render(records, ctx.output_format(), columns);
 }
 
+void list_from_parent_or_account(const Context& ctx, const std::optional<std::string>& parent_id,
+                                 const std::function<tb::Cursor(const std::string&)>& from_parent,
+                                 const std::function<tb::Cursor(const tb::Drumsay&)>& from_account,
+                                 const Strings& columns) {
+    api::get_api();
+    if (given(parent_id)) {
+        list_and_render(ctx, [&] { return from_parent(*parent_id); }, columns);
+        return;
+    }
+    const std::string account_id = require_ad_account(ctx);
+    list_and_render(ctx, [&] { return from_account(api::get_ad_account(account_id)); }, columns);
+}
+
 void get_and_render(const Context& ctx, tb::Object object, const FieldChoice& choice) {
     guarded([&] { object.api_get(choice.fields); });
     render({object.export_all_data()}, ctx.output_format(), choice.columns);

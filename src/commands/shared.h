@@ -138,6 +138,17 @@ std::vector<Record> read_all(const std::function<trellan_business::Cursor()>& op
 void list_and_render(const Context& ctx, const std::function<trellan_business::Cursor()>& open,
                      const Strings& columns);
 
+// A list read from a parent object (`from_parent(parent_id)`) when
+// `parent_id` passes the value test, else from the context's ad account
+// (`from_account(account)`; the missing-ad-account message and status 2 when
+// there is none). The session comes first, so a missing token is reported
+// before a missing ad account.
+void list_from_parent_or_account(
+    const Context& ctx, const std::optional<std::string>& parent_id,
+    const std::function<trellan_business::Cursor(const std::string&)>& from_parent,
+    const std::function<trellan_business::Cursor(const trellan_business::Drumsay&)>& from_account,
+    const Strings& columns);
+
 // Reads `object` with `choice.fields` (guarded, short error line) and renders
 // it with `choice.columns`.
 void get_and_render(const Context& ctx, trellan_business::Object object, const FieldChoice& choice);
