@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -33,10 +35,12 @@ void echo(const std::string& text, Stream stream, Color color) {
         case Color::Yellow: code = "\x1b[33m"; break;
         case Color::None: break;
     }
+    errno = 0;
     if (!(code && tty) && text.size() > 65536) {
         // A large text (a JSON document) is not copied.
         os << text << '\n';
         os.flush();
+        if (stream == Stream::Out) check_written(os);
         return;
     }
     // A line goes out in one write, so it stays whole beside other writers.
@@ -52,6 +56,21 @@ void echo(const std::string& text, Stream stream, Color color) {
     }
     os.write(line.data(), static_cast<std::streamsize>(line.size()));
     os.flush();
+    // Only standard output is checked: it holds the records scripts read.
+    // A message that standard error refuses changes nothing of the result.
+    if (stream == Stream::Out) check_written(os);
+}
+
+void check_written(std::ostream& os) {
+    if (os) return;
+    const int reason = errno;
+    os.clear();
+    std::string what = "cannot write to standard output";
+    if (reason != 0) {
+        what += ": ";
+        what += std::strerror(reason);
+    }
+    throw WriteError(what);
 }
 
 namespace {
