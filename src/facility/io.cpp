@@ -82,6 +82,25 @@ namespace {
     throw Exit{1};
 }
 
+// Longer than any answer: a line past it (an input such as /dev/zero, which
+// never ends a line) is not read further and counts as no answer.
+constexpr std::size_t MAX_ANSWER = 4096;
+
+enum class Answer { Line, End, TooLong };
+
+// One line of input without its line break, like std::getline, but never
+// longer than MAX_ANSWER.
+Answer read_answer(std::istream& in, std::string& line) {
+    line.clear();
+    char c;
+    while (in.get(c)) {
+        if (c == '\n') return Answer::Line;
+        if (line.size() >= MAX_ANSWER) return Answer::TooLong;
+        line += c;
+    }
+    return line.empty() ? Answer::End : Answer::Line;
+}
+
 }  // namespace
 
 void confirm(const std::string& question) {
@@ -91,7 +110,7 @@ void confirm(const std::string& question) {
         err << question << " [y/N]: ";
         err.flush();
         std::string line;
-        if (!streams.in || !std::getline(*streams.in, line)) abort_run(err, true);
+        if (!streams.in || read_answer(*streams.in, line) != Answer::Line) abort_run(err, true);
         // The answer's line break is the terminal's echo; input that ended
         // without one leaves the question's line open.
         bool line_open = streams.in->eof();
