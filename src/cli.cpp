@@ -1,12 +1,15 @@
 #include "cli.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 
+#include "api/client.h"
 #include "commands/ad.h"
 #include "commands/auth.h"
 #include "commands/campaign.h"
@@ -21,9 +24,8 @@
 #include "commands/pellock.h"
 #include "commands/quindle.h"
 #include "commands/sarvish.h"
-#include "commands/study.h"
-#include "api/client.h"
 #include "commands/shared.h"
+#include "commands/study.h"
 #include "config.h"
 #include "text_form.h"
 #include "trellan_business/exceptions.h"
@@ -76,6 +78,21 @@ int terminal_columns() {
     winsize ws{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
     return 80;
+}
+
+// A standard stream the run was started without is given /dev/null opened
+// for reading: no socket or file of the run can take its number (records
+// would go into the API connection), reads find the end of input and
+// writes fail as they would on the closed stream.
+void hold_closed_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
 }
 
 }  // namespace
@@ -160,6 +177,7 @@ int run(const std::string& prog, const std::vector<std::string>& args) {
 }
 
 int run(int argc, char** argv) {
+    hold_closed_standard_streams();
     Io streams;
     streams.out = &std::cout;
     streams.err = &std::cerr;

@@ -74,7 +74,7 @@ struct Option {
                             // holds its values separated by blanks
     std::string envvar;     // fallback when the option is not given
     std::string help;
-    std::string metavar;  // overrides the type's metavar in help
+    std::string metavar;               // overrides the type's metavar in help
     std::vector<std::string> formats;  // DateTime: strptime formats, tried in order
 
     // Builders that keep declarations short.
@@ -117,8 +117,8 @@ public:
     // its absence is a programming error (std::logic_error).
     std::string required_text(const std::string& param) const;
     long long required_integer(const std::string& param) const;
-    bool flag(const std::string& param) const;                 // Flag
-    std::optional<bool> toggle(const std::string& param) const;  // FlagPair
+    bool flag(const std::string& param) const;                     // Flag
+    std::optional<bool> toggle(const std::string& param) const;    // FlagPair
     std::vector<std::string> all(const std::string& param) const;  // repeatable
     bool given(const std::string& param) const;  // on the command line or from env
 
@@ -190,5 +190,19 @@ enum class Stream { Out, Err };
 // Prints `text` and one line break, flushed at once. The colour wraps the whole
 // text as one span and is dropped when the stream is not a terminal.
 void echo(const std::string& text, Stream stream = Stream::Out, Color color = Color::None);
+
+}  // namespace zelto::facility
+
+namespace zelto::facility {
+
+// Raised when standard output refuses what is written (a full disk, a closed
+// stream): records that never arrived must not end the run as a success.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Throws WriteError when `os`, standard output, has failed since errno was
+// last cleared; the error names the system's reason when it gave one.
+void check_written(std::ostream& os);
 
 }  // namespace zelto::facility

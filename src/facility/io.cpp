@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -33,10 +35,12 @@ void echo(const std::string& text, Stream stream, Color color) {
         case Color::Yellow: code = "\x1b[33m"; break;
         case Color::None: break;
     }
+    errno = 0;
     if (!(code && tty) && text.size() > 65536) {
         // A large text (a JSON document) is not copied.
         os << text << '\n';
         os.flush();
+        if (stream == Stream::Out) check_written(os);
         return;
     }
     // A line goes out in one write, so it stays whole beside other writers.
@@ -52,6 +56,21 @@ void echo(const std::string& text, Stream stream, Color color) {
     }
     os.write(line.data(), static_cast<std::streamsize>(line.size()));
     os.flush();
+    // Only standard output is checked: it holds the records scripts read.
+    // A message that standard error refuses changes nothing of the result.
+    if (stream == Stream::Out) check_written(os);
+}
+
+void check_written(std::ostream& os) {
+    if (os) return;
+    const int reason = errno;
+    os.clear();
+    std::string what = "cannot write to standard output";
+    if (reason != 0) {
+        what += ": ";
+        what += std::strerror(reason);
+    }
+    throw WriteError(what);
 }
 
 namespace {
@@ -63,6 +82,25 @@ namespace {
     throw Exit{1};
 }
 
+// Longer than any answer: a line past it (an input such as /dev/zero, which
+// never ends a line) is not read further and counts as no answer.
+constexpr std::size_t MAX_ANSWER = 4096;
+
+enum class Answer { Line, End, TooLong };
+
+// One line of input without its line break, like std::getline, but never
+// longer than MAX_ANSWER.
+Answer read_answer(std::istream& in, std::string& line) {
+    line.clear();
+    char c;
+    while (in.get(c)) {
+        if (c == '\n') return Answer::Line;
+        if (line.size() >= MAX_ANSWER) return Answer::TooLong;
+        line += c;
+    }
+    return line.empty() ? Answer::End : Answer::Line;
+}
+
 }  // namespace
 
 void confirm(const std::string& question) {
@@ -72,7 +110,7 @@ void confirm(const std::string& question) {
         err << question << " [y/N]: ";
         err.flush();
         std::string line;
-        if (!streams.in || !std::getline(*streams.in, line)) abort_run(err, true);
+        if (!streams.in || read_answer(*streams.in, line) != Answer::Line) abort_run(err, true);
         // The answer's line break is the terminal's echo; input that ended
         // without one leaves the question's line open.
         bool line_open = streams.in->eof();

@@ -306,7 +306,8 @@ Parsed parse_words(const Command& c, const std::vector<std::string>& args, std::
                     throw Failure{"Option '" + name + "' requires an argument."};
                 }
             } else {
-                if (eq != std::string::npos) throw Failure{"Option '" + name + "' does not take a value."};
+                if (eq != std::string::npos)
+                    throw Failure{"Option '" + name + "' does not take a value."};
                 record(index, off ? "false" : "true");
             }
             ++pos;
@@ -317,7 +318,9 @@ Parsed parse_words(const Command& c, const std::vector<std::string>& args, std::
         std::size_t j = 1;
         while (j < word.size()) {
             std::size_t len = 1;
-            while (j + len < word.size() && (static_cast<unsigned char>(word[j + len]) & 0xC0) == 0x80) ++len;
+            while (j + len < word.size() &&
+                   (static_cast<unsigned char>(word[j + len]) & 0xC0) == 0x80)
+                ++len;
             std::string name = "-" + word.substr(j, len);
             j += len;
             auto it = names.find(name);
@@ -414,8 +417,8 @@ Values resolve(const Command& c, const Parsed& p) {
         if (!options_done.count(i)) resolve_option(c.options[i], {}, values);
     }
     if (p.positionals.size() > c.arguments.size()) {
-        std::vector<std::string> extra(p.positionals.begin() + static_cast<long>(c.arguments.size()),
-                                       p.positionals.end());
+        std::vector<std::string> extra(
+            p.positionals.begin() + static_cast<long>(c.arguments.size()), p.positionals.end());
         throw Failure{std::string("Got unexpected extra argument") + (extra.size() > 1 ? "s" : "") +
                       " (" + join(extra, " ") + ")"};
     }
@@ -424,8 +427,10 @@ Values resolve(const Command& c, const Parsed& p) {
 
 void print_out(const std::string& text) {
     std::ostream& out = *io().out;
+    errno = 0;
     out << text;
     out.flush();
+    check_written(out);
 }
 
 }  // namespace
@@ -477,8 +482,9 @@ std::string help_page(const Command& c, const std::string& path, int columns) {
         long limit = width - 6 - static_cast<long>(longest);
         std::vector<std::pair<std::string, std::string>> listing;
         for (const auto* child : children) {
-            listing.emplace_back(child->name,
-                                 layout::short_help(child->help, static_cast<std::size_t>(std::max(limit, 0L))));
+            listing.emplace_back(
+                child->name,
+                layout::short_help(child->help, static_cast<std::size_t>(std::max(limit, 0L))));
         }
         page += "\nCommands:\n" + layout::definition_list(listing, width);
     }

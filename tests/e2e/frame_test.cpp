@@ -161,7 +161,8 @@ TEST_F(FrameTest, AdsHelpListsEveryGroupAndEachGroupAnswers) {
 TEST_F(FrameTest, VersionLine) {
     Result r = zelto({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("zelto, version [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << r.out;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("zelto, version [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << r.out;
     EXPECT_EQ(r.err, "");
     // Nothing after it is examined.
     Result later = zelto({"--version", "--bogus", "-o"});
@@ -185,23 +186,44 @@ TEST_F(FrameTest, UsageErrors) {
         {{"--foo"}, "zelto", group, "No such option: --foo"},
         {{"nope"}, "zelto", group, "No such command 'nope'."},
         {{"--output"}, "zelto", group, "Option '--output' requires an argument."},
-        {{"-o", "xml", "auth", "status"}, "zelto", group,
+        {{"-o", "xml", "auth", "status"},
+         "zelto",
+         group,
          "Invalid value for '-o' / '--output': 'xml' is not one of 'table', 'json', 'plain'."},
-        {{"--debug=1", "auth", "status"}, "zelto", group, "Option '--debug' does not take a value."},
+        {{"--debug=1", "auth", "status"},
+         "zelto",
+         group,
+         "Option '--debug' does not take a value."},
         // Options belong to the word they follow.
-        {{"ads", "--output", "json", "campaign", "list"}, "zelto ads", group,
+        {{"ads", "--output", "json", "campaign", "list"},
+         "zelto ads",
+         group,
          "No such option: --output"},
         {{"auth", "--no-color", "status"}, "zelto auth", group, "No such option: --no-color"},
-        {{"ads", "campaign", "list", "--ad-account-id", "act_1"}, "zelto ads campaign list", "",
+        {{"ads", "campaign", "list", "--ad-account-id", "act_1"},
+         "zelto ads campaign list",
+         "",
          "No such option: --ad-account-id"},
-        {{"ads", "--ad-account-id"}, "zelto ads", group,
+        {{"ads", "--ad-account-id"},
+         "zelto ads",
+         group,
          "Option '--ad-account-id' requires an argument."},
         {{"ads", "drumsay", "nope"}, "zelto ads drumsay", group, "No such command 'nope'."},
-        {{"auth", "status", "extra"}, "zelto auth status", "", "Got unexpected extra argument (extra)"},
-        {{"auth", "status", "a", "b"}, "zelto auth status", "", "Got unexpected extra arguments (a b)"},
-        {{"ads", "campaign", "get"}, "zelto ads campaign get", " CAMPAIGN_ID",
+        {{"auth", "status", "extra"},
+         "zelto auth status",
+         "",
+         "Got unexpected extra argument (extra)"},
+        {{"auth", "status", "a", "b"},
+         "zelto auth status",
+         "",
+         "Got unexpected extra arguments (a b)"},
+        {{"ads", "campaign", "get"},
+         "zelto ads campaign get",
+         " CAMPAIGN_ID",
          "Missing argument 'CAMPAIGN_ID'."},
-        {{"ads", "campaign", "list", "-l", "abc"}, "zelto ads campaign list", "",
+        {{"ads", "campaign", "list", "-l", "abc"},
+         "zelto ads campaign list",
+         "",
          "Invalid value for '-l' / '--limit': 'abc' is not a valid integer."},
     };
     for (const auto& c : cases) {
@@ -214,7 +236,8 @@ TEST_F(FrameTest, UsageErrors) {
 }
 
 TEST_F(FrameTest, UsageLinesNameTheProgramAsStarted) {
-    auto dir = std::filesystem::temp_directory_path() / ("frame_test_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("frame_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto link = dir / "zt";
     std::filesystem::remove(link);
@@ -240,10 +263,14 @@ TEST_F(FrameTest, AuthStatus) {
         {{"auth", "status"}, "a", "Authenticated (token: ****)\n", 0},
         {{"auth", "status"}, "abcdefghijkl", "Authenticated (token: ****)\n", 0},
         {{"auth", "status"}, "abcdefghijklm", "Authenticated (token: abcdefgh...jklm)\n", 0},
-        {{"--output", "JSON", "auth", "status"}, "abcdefghijklm",
-         "Authenticated (token: abcdefgh...jklm)\n", 0},
-        {{"--no-color", "--no-input", "--debug", "-o", "plain", "auth", "status"}, "abcdefghijklm",
-         "Authenticated (token: abcdefgh...jklm)\n", 0},
+        {{"--output", "JSON", "auth", "status"},
+         "abcdefghijklm",
+         "Authenticated (token: abcdefgh...jklm)\n",
+         0},
+        {{"--no-color", "--no-input", "--debug", "-o", "plain", "auth", "status"},
+         "abcdefghijklm",
+         "Authenticated (token: abcdefgh...jklm)\n",
+         0},
         // Characters, not bytes: 12 two-byte characters are still short.
         {{"auth", "status"}, "éééééééééééé", "Authenticated (token: ****)\n", 0},
         {{"auth", "status"}, "ééééééééXööööY", "Authenticated (token: éééééééé...öööY)\n", 0},
@@ -298,8 +325,8 @@ TEST_F(FrameTest, ConfigurationFileFeedsTheEnvironment) {
     };
     const std::vector<Case> cases = {
         {"plain", "ACCESS_TOKEN=" + file_token + "\n", std::nullopt, shown_file, 0},
-        {"comments, blanks and quotes",
-         "# settings\n\n  ACCESS_TOKEN = \"" + file_token + "\"  \n", std::nullopt, shown_file, 0},
+        {"comments, blanks and quotes", "# settings\n\n  ACCESS_TOKEN = \"" + file_token + "\"  \n",
+         std::nullopt, shown_file, 0},
         {"single quotes", "ACCESS_TOKEN='" + file_token + "'\n", std::nullopt, shown_file, 0},
         {"last line without a break", "OTHER=1\nACCESS_TOKEN=" + file_token, std::nullopt,
          shown_file, 0},
@@ -321,7 +348,8 @@ TEST_F(FrameTest, ConfigurationFileFeedsTheEnvironment) {
 
 TEST_F(FrameTest, ConfigurationFileIsFoundInTheUsualPlaces) {
     ConfigFile cfg;
-    const std::string home_cfg = cfg.write("home/.config/zelto/config", "ACCESS_TOKEN=home-token-0001\n");
+    const std::string home_cfg =
+        cfg.write("home/.config/zelto/config", "ACCESS_TOKEN=home-token-0001\n");
     cfg.write("xdg/zelto/config", "ACCESS_TOKEN=xdg-token-00000002\n");
     // The current folder is never searched: a file there changes nothing.
     cfg.write("config", "ACCESS_TOKEN=cwd-token-00000003\n");
@@ -332,11 +360,16 @@ TEST_F(FrameTest, ConfigurationFileIsFoundInTheUsualPlaces) {
     };
     const std::vector<Case> cases = {
         {{{"ZELTO_CONFIG", std::nullopt}, {"HOME", cfg.dir() + "/home"}},
-         "Authenticated (token: home-tok...0001)\n", 0},
-        {{{"ZELTO_CONFIG", std::nullopt}, {"HOME", cfg.dir() + "/home"}, {"XDG_CONFIG_HOME", cfg.dir() + "/xdg"}},
-         "Authenticated (token: xdg-toke...0002)\n", 0},
+         "Authenticated (token: home-tok...0001)\n",
+         0},
+        {{{"ZELTO_CONFIG", std::nullopt},
+          {"HOME", cfg.dir() + "/home"},
+          {"XDG_CONFIG_HOME", cfg.dir() + "/xdg"}},
+         "Authenticated (token: xdg-toke...0002)\n",
+         0},
         {{{"ZELTO_CONFIG", home_cfg}, {"XDG_CONFIG_HOME", cfg.dir() + "/xdg"}},
-         "Authenticated (token: home-tok...0001)\n", 0},
+         "Authenticated (token: home-tok...0001)\n",
+         0},
         {{{"ZELTO_CONFIG", cfg.dir() + "/missing/config"}}, "", 3},
         // Not even when named: a relative path would be looked up there.
         {{{"ZELTO_CONFIG", "config"}}, "", 1},
@@ -348,8 +381,9 @@ TEST_F(FrameTest, ConfigurationFileIsFoundInTheUsualPlaces) {
         env.with_token = false;
         env.vars = c.vars;
         env.vars["ACCESS_TOKEN"] = std::nullopt;
-        Result r = e2e::run_program("/bin/sh", {"-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
-                                                cfg.dir(), e2e::zelto_path(), "auth", "status"},
+        Result r = e2e::run_program("/bin/sh",
+                                    {"-c", "cd \"$1\" && shift && exec \"$@\"", "sh", cfg.dir(),
+                                     e2e::zelto_path(), "auth", "status"},
                                     env, server.get());
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, c.out);
@@ -375,7 +409,8 @@ TEST_F(FrameTest, MalformedConfigurationEndsTheRunNamingFileAndLine) {
         Result r = zelto({"auth", "status"}, env);
         EXPECT_EQ(r.status, 1) << c.content;
         EXPECT_EQ(r.out, "");
-        const std::string prefix = "Error: " + *env.vars["ZELTO_CONFIG"] + ":" + std::to_string(c.line) + ": ";
+        const std::string prefix =
+            "Error: " + *env.vars["ZELTO_CONFIG"] + ":" + std::to_string(c.line) + ": ";
         EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         // The line's text may hold a secret: it is never repeated.
@@ -428,7 +463,8 @@ TEST_F(FrameTest, GlobalOptionsAsTheCommandSeesThem) {
     server->put_object("act_1", {{"id", "act_1"}});
     server->put_object("11", {{"id", "11"}, {"name", "Café"}});
     server->link("act_1", "campaigns", "11");
-    const Args tail = {"ads", "--ad-account-id", "act_1", "campaign", "list", "--fields", "id,name"};
+    const Args tail = {"ads",  "--ad-account-id", "act_1",  "campaign",
+                       "list", "--fields",        "id,name"};
     const std::string json = "[\n  {\n    \"id\": \"11\",\n    \"name\": \"Caf\\u00e9\"\n  }\n]\n";
     const std::string table = "ID  NAME\n--  ----\n11  Café\n";
     struct Case {
@@ -481,6 +517,48 @@ TEST_F(FrameTest, ColourOnlyOnATerminal) {
             EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
         }
     }
+}
+
+// Output that never reached standard output is no success: a full disk or a
+// closed stream ends the run with status 1 and says so on standard error.
+TEST_F(FrameTest, StandardOutputThatRefusesWritesFailsTheRun) {
+    server->put_object("act_1", {{"id", "act_1"}});
+    server->put_object("11", {{"id", "11"}, {"name", "A"}});
+    server->link("act_1", "campaigns", "11");
+    const Args list = {"ads",  "--ad-account-id", "act_1",  "campaign",
+                       "list", "--fields",        "id,name"};
+    struct Case {
+        const char* redirect;
+        Args args;
+        std::string err;
+    };
+    const std::string full = "Error: cannot write to standard output: No space left on device\n";
+    const std::string closed = "Error: cannot write to standard output: Bad file descriptor\n";
+    Args json = {"--output", "json"};
+    json.insert(json.end(), list.begin(), list.end());
+    const std::vector<Case> cases = {
+        {">/dev/full", list, full},
+        {">/dev/full", json, full},
+        {">/dev/full", {"--help"}, full},
+        {">/dev/full", {"--version"}, full},
+        {">/dev/full", {"auth", "status"}, full},
+        {">&-", list, closed},
+        {">&-", {"auth", "status"}, closed},
+    };
+    for (const auto& c : cases) {
+        Args args = {"-c", std::string("exec \"$0\" \"$@\" ") + c.redirect, e2e::zelto_path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = e2e::run_program("/bin/sh", args, {}, server.get());
+        EXPECT_EQ(r.status, 1) << c.redirect << " " << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.redirect << " " << c.args[0];
+    }
+    // Messages on standard error are not part of the result: a success with
+    // standard error refused still ends with status 0 and its records.
+    Args args = {"-c", "exec \"$0\" \"$@\" 2>/dev/full", e2e::zelto_path()};
+    args.insert(args.end(), list.begin(), list.end());
+    Result r = e2e::run_program("/bin/sh", args, {}, server.get());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ID  NAME\n--  ----\n11  A   \n");
 }
 
 }  // namespace

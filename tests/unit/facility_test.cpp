@@ -52,7 +52,8 @@ struct Tree {
             ctx.output = v.text("output");
             trace += "root(" + opt(ctx.output) + "," + (v.flag("debug") ? "debug" : "-") + ") ";
         };
-        root->add(Option::choice({"-o", "--output"}, {"table", "json"}, "Output.", true).def("table", false));
+        root->add(Option::choice({"-o", "--output"}, {"table", "json"}, "Output.", true)
+                      .def("table", false));
         root->add(Option::flag({"--debug"}, "Debug."));
 
         auto grp = group("grp", "Group.");
@@ -106,8 +107,7 @@ struct Tree {
     }
 };
 
-const std::string DEFAULTS =
-    "limit=10 name=- force=0 x=unset tags= when=- file=- c=-)";
+const std::string DEFAULTS = "limit=10 name=- force=0 x=unset tags= when=- file=- c=-)";
 
 TEST(FacilityParse, DeliversValuesAndRunsCallbacksInOrder) {
     auto file = std::filesystem::temp_directory_path() / "facility_test_file.txt";
@@ -148,12 +148,15 @@ TEST(FacilityParse, DeliversValuesAndRunsCallbacksInOrder) {
          "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=on tags= "
          "when=- file=- c=-)"},
         // Typed values in their delivered form.
-        {{"grp", "cmd", "--when", "2024-02-29", "-c", "BETA", "--file", file.filename().string(), "N"},
+        {{"grp", "cmd", "--when", "2024-02-29", "-c", "BETA", "--file", file.filename().string(),
+          "N"},
          "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=unset tags= "
-         "when=2024-02-29 00:00:00 file=" + resolved + " c=Beta)"},
+         "when=2024-02-29 00:00:00 file=" +
+             resolved + " c=Beta)"},
         {{"grp", "cmd", "--file", link.filename().string(), "N"},
          "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=unset tags= "
-         "when=- file=" + resolved + " c=-)"},
+         "when=- file=" +
+             resolved + " c=-)"},
         {{"grp", "cmd", "--when=2024-03-01T10:11:12", "-c", "alpha", "N"},
          "root(table,-) grp(-) cmd(acct=- NAME=N EXTRA=- limit=10 name=- force=0 x=unset tags= "
          "when=2024-03-01 10:11:12 file=- c=alpha)"},
@@ -227,34 +230,50 @@ TEST(FacilityParse, UsageErrorReasons) {
         {{"grp", "nope"}, "prog grp", "No such command 'nope'."},
         {{"grp", "cmd", "N", "--limit"}, "prog grp cmd", "Option '--limit' requires an argument."},
         {{"grp", "cmd", "N", "-l"}, "prog grp cmd", "Option '-l' requires an argument."},
-        {{"grp", "cmd", "N", "--force=yes"}, "prog grp cmd", "Option '--force' does not take a value."},
-        {{"grp", "cmd", "N", "-l", "abc"}, "prog grp cmd",
+        {{"grp", "cmd", "N", "--force=yes"},
+         "prog grp cmd",
+         "Option '--force' does not take a value."},
+        {{"grp", "cmd", "N", "-l", "abc"},
+         "prog grp cmd",
          "Invalid value for '-l' / '--limit': 'abc' is not a valid integer."},
-        {{"grp", "cmd", "N", "-l", "1.5"}, "prog grp cmd",
+        {{"grp", "cmd", "N", "-l", "1.5"},
+         "prog grp cmd",
          "Invalid value for '-l' / '--limit': '1.5' is not a valid integer."},
-        {{"grp", "cmd", "N", "-l", "99999999999999999999"}, "prog grp cmd",
+        {{"grp", "cmd", "N", "-l", "99999999999999999999"},
+         "prog grp cmd",
          "Invalid value for '-l' / '--limit': '99999999999999999999' is not a valid integer."},
-        {{"-o", "xml", "grp"}, "prog",
+        {{"-o", "xml", "grp"},
+         "prog",
          "Invalid value for '-o' / '--output': 'xml' is not one of 'table', 'json'."},
-        {{"grp", "need", "-m", "v", "--exact", "a"}, "prog grp need",
+        {{"grp", "need", "-m", "v", "--exact", "a"},
+         "prog grp need",
          "Invalid value for '--exact': 'a' is not one of 'A', 'B'."},
         {{"grp", "need"}, "prog grp need", "Missing option '-m' / '--must'."},
         {{"grp", "need", "-m", "v", "x"}, "prog grp need", "Got unexpected extra argument (x)"},
-        {{"grp", "cmd", "N", "E", "a", "b"}, "prog grp cmd", "Got unexpected extra arguments (a b)"},
-        {{"grp", "cmd", "N", "--when", "x"}, "prog grp cmd",
-         "Invalid value for '--when': 'x' does not match the formats '%Y-%m-%d', '%Y-%m-%dT%H:%M:%S'."},
-        {{"grp", "cmd", "N", "--when", "2023-02-29"}, "prog grp cmd",
+        {{"grp", "cmd", "N", "E", "a", "b"},
+         "prog grp cmd",
+         "Got unexpected extra arguments (a b)"},
+        {{"grp", "cmd", "N", "--when", "x"},
+         "prog grp cmd",
+         "Invalid value for '--when': 'x' does not match the formats '%Y-%m-%d', "
+         "'%Y-%m-%dT%H:%M:%S'."},
+        {{"grp", "cmd", "N", "--when", "2023-02-29"},
+         "prog grp cmd",
          "Invalid value for '--when': '2023-02-29' does not match the formats '%Y-%m-%d', "
          "'%Y-%m-%dT%H:%M:%S'."},
-        {{"grp", "cmd", "N", "--when", "2024-01-01 trailing"}, "prog grp cmd",
+        {{"grp", "cmd", "N", "--when", "2024-01-01 trailing"},
+         "prog grp cmd",
          "Invalid value for '--when': '2024-01-01 trailing' does not match the formats '%Y-%m-%d', "
          "'%Y-%m-%dT%H:%M:%S'."},
-        {{"grp", "cmd", "N", "--file", "/no/such/file"}, "prog grp cmd",
+        {{"grp", "cmd", "N", "--file", "/no/such/file"},
+         "prog grp cmd",
          "Invalid value for '--file': File '/no/such/file' does not exist."},
-        {{"grp", "cmd", "N", "--file", "/"}, "prog grp cmd",
+        {{"grp", "cmd", "N", "--file", "/"},
+         "prog grp cmd",
          "Invalid value for '--file': File '/' is a directory."},
         // A device, like a pipe, could block or never end when it is read.
-        {{"grp", "cmd", "N", "--file", "/dev/null"}, "prog grp cmd",
+        {{"grp", "cmd", "N", "--file", "/dev/null"},
+         "prog grp cmd",
          "Invalid value for '--file': File '/dev/null' is not a regular file."},
         // A body's own usage error is shown the same way.
         {{"grp", "cmd", "N", "-n", "usage"}, "prog grp cmd", "Bad name."},
@@ -385,7 +404,8 @@ TEST(FacilityHelp, ShortHelpAndWidth) {
         {"ééééé ééééé ééééé", 17, "ééééé ééééé ééééé"},
         {"", 10, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(layout::short_help(c.help, c.limit), c.expected) << c.help;
+    for (const auto& c : cases)
+        EXPECT_EQ(layout::short_help(c.help, c.limit), c.expected) << c.help;
 
     EXPECT_EQ(layout::page_width(0), 78);
     EXPECT_EQ(layout::page_width(200), 78);
@@ -452,6 +472,49 @@ TEST(FacilityValues, UndeclaredNamesFailLoudly) {
     Streams s;
     EXPECT_EQ(facility::main(*root, "prog", {"cmd", "--name", "n"}), 0) << s.err();
     EXPECT_EQ(seen, "n/25");
+}
+
+}  // namespace
+
+namespace {
+
+// An input that never ends a line, as /dev/zero: NUL bytes up to `limit`,
+// counting what was taken.
+class EndlessZeros : public std::streambuf {
+public:
+    explicit EndlessZeros(std::size_t limit) : limit_(limit) {}
+    std::size_t taken() const { return taken_; }
+
+protected:
+    int_type underflow() override {
+        if (taken_ >= limit_) return traits_type::eof();
+        taken_ += sizeof chunk_;
+        setg(chunk_, chunk_, chunk_ + sizeof chunk_);
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+private:
+    char chunk_[4096] = {};
+    std::size_t limit_;
+    std::size_t taken_ = 0;
+};
+
+TEST(FacilityConfirm, AnEndlessAnswerIsNotReadWithoutEnd) {
+    EndlessZeros zeros(256u << 20);
+    std::istream in(&zeros);
+    std::ostringstream out, err;
+    Io saved = io();
+    set_io(Io{&out, &err, &in, false, false, 80});
+    int status = 0;
+    try {
+        confirm("Go?");
+    } catch (const Exit& e) {
+        status = e.status;
+    }
+    set_io(saved);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str(), "Go? [y/N]: \nAborted!\n");
+    EXPECT_LT(zeros.taken(), 1u << 20);
 }
 
 }  // namespace
