@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         trellan_business::AdImage image(argv[2]);
         image.set(trellan_business::AdImage::Field::filename, std::string(argv[1]));
         image.remote_create();
-        std::cout << image.get(trellan_business::AdImage::Field::hash, "").get<std::string>() << "\n";
+        std::cout << image.get(trellan_business::AdImage::Field::hash, "").get<std::string>()
+                  << "\n";
     } catch (const zelto::Exit& e) {
         return e.status;
     } catch (const std::exception& e) {

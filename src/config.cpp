@@ -107,10 +107,12 @@ void load_config() {
         if (!value.empty() && (value[0] == '"' || value[0] == '\'')) {
             std::size_t close = value.find(value[0], 1);
             if (close == std::string::npos) malformed(path, number, "unterminated quoted value");
-            if (close + 1 != value.size()) malformed(path, number, "unexpected text after the closing quote");
+            if (close + 1 != value.size())
+                malformed(path, number, "unexpected text after the closing quote");
             value = value.substr(1, close - 1);
         }
-        if (value.find('\0') != std::string::npos) malformed(path, number, "value holds a NUL character");
+        if (value.find('\0') != std::string::npos)
+            malformed(path, number, "value holds a NUL character");
         entries[name] = value;
     }
     for (const auto& [name, value] : entries) ::setenv(name.c_str(), value.c_str(), 0);

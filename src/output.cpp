@@ -189,9 +189,8 @@ std::optional<std::vector<std::string>> parse_fields(const std::optional<std::st
     std::size_t start = 0;
     while (true) {
         std::size_t comma = text.find(',', start);
-        std::string_view piece =
-            text.substr(start, comma == std::string_view::npos ? std::string_view::npos
-                                                               : comma - start);
+        std::string_view piece = text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         std::string_view name = trim(piece);
         if (!name.empty()) names.emplace_back(name);
         if (comma == std::string_view::npos) break;

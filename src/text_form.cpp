@@ -82,10 +82,8 @@ bool printable(char32_t cp) {
         case U_UNASSIGNED:
         case U_LINE_SEPARATOR:
         case U_PARAGRAPH_SEPARATOR:
-        case U_SPACE_SEPARATOR:
-            return false;
-        default:
-            return true;
+        case U_SPACE_SEPARATOR: return false;
+        default: return true;
     }
 }
 
@@ -277,7 +275,9 @@ void append_json_scalar(std::string& out, const Json& value) {
     switch (value.type()) {
         case Json::value_t::null: out += "null"; break;
         case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-        case Json::value_t::string: append_json_string(out, value.get_ref<const std::string&>()); break;
+        case Json::value_t::string:
+            append_json_string(out, value.get_ref<const std::string&>());
+            break;
         case Json::value_t::number_integer: append_integer(out, value.get<std::int64_t>()); break;
         case Json::value_t::number_unsigned: append_integer(out, value.get<std::uint64_t>()); break;
         case Json::value_t::number_float: {

@@ -19,7 +19,8 @@ long timeout_setting() {
     std::string text = setting("ZELTO_TIMEOUT", "60");
     long seconds = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (ec != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > kMaxTimeoutSeconds)
+    if (ec != std::errc() || end != text.data() + text.size() || seconds < 1 ||
+        seconds > kMaxTimeoutSeconds)
         throw std::runtime_error("ZELTO_TIMEOUT must be a whole number of seconds from 1 to " +
                                  std::to_string(kMaxTimeoutSeconds) + ", not '" + text + "'.");
     return seconds;

@@ -103,8 +103,7 @@ std::shared_ptr<facility::Command> declare_list() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
         drumsay_list(ctx, {in.required_integer("limit")});
     });
-    cmd->add(
-        limit_option("ad accounts", 25));
+    cmd->add(limit_option("ad accounts", 25));
     return cmd;
 }
 

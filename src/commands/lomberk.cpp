@@ -159,8 +159,7 @@ std::shared_ptr<facility::Command> list_command() {
     });
     cmd->add(
         Option::text({"--catalog-id"}, "Product catalog ID to list product feeds from.").req());
-    cmd->add(
-        limit_option("product feeds", 25));
+    cmd->add(limit_option("product feeds", 25));
     return cmd;
 }
 

@@ -172,8 +172,7 @@ std::shared_ptr<facility::Command> list_command() {
     });
     cmd->add(
         Option::text({"--catalog-id"}, "Product catalog ID to list product items from.").req());
-    cmd->add(
-        limit_option("product items", 25));
+    cmd->add(limit_option("product items", 25));
     return cmd;
 }
 

@@ -138,8 +138,7 @@ std::shared_ptr<facility::Command> declare_list() {
         sarvish_list(ctx, {v.required_text("catalog_id"), v.required_integer("limit")});
     });
     cmd->add(Option::text({"--catalog-id"}, "Product catalog ID to list product sets from.").req());
-    cmd->add(
-        limit_option("product sets", 25));
+    cmd->add(limit_option("product sets", 25));
     return cmd;
 }
 

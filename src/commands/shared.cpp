@@ -100,7 +100,8 @@ std::string join(const Strings& items, const std::string& separator) {
 }
 
 facility::Option limit_option(const std::string& plural, long long default_limit) {
-    return facility::Option::integer({"-l", "--limit"}, "Maximum number of " + plural + " to return.")
+    return facility::Option::integer({"-l", "--limit"},
+                                     "Maximum number of " + plural + " to return.")
         .def(std::to_string(default_limit));
 }
 
@@ -182,11 +183,13 @@ void list_from_parent_or_account(const Context& ctx, const std::optional<std::st
                                  const Strings& columns) {
     api::get_api();
     if (given(parent_id)) {
-        list_and_render(ctx, [&] { return from_parent(*parent_id); }, columns);
+        list_and_render(
+            ctx, [&] { return from_parent(*parent_id); }, columns);
         return;
     }
     const std::string account_id = require_ad_account(ctx);
-    list_and_render(ctx, [&] { return from_account(api::get_ad_account(account_id)); }, columns);
+    list_and_render(
+        ctx, [&] { return from_account(api::get_ad_account(account_id)); }, columns);
 }
 
 void get_and_render(const Context& ctx, tb::Object object, const FieldChoice& choice) {

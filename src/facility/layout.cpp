@@ -6,7 +6,9 @@ namespace zelto::facility::layout {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::vector<std::string> split_words(const std::string& text) {
     std::vector<std::string> words;
@@ -81,8 +83,10 @@ std::vector<std::string> dedent(const std::string& text) {
     std::size_t start = 0;
     while (true) {
         std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+        std::string line =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (!line.empty() &&
+               (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
             line.pop_back();
         }
         lines.push_back(std::move(line));
@@ -97,12 +101,14 @@ std::vector<std::string> dedent(const std::string& text) {
         if (!line.empty()) line.erase(0, common);
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
+    auto first =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
     lines.erase(lines.begin(), first);
     return lines;
 }
 
-std::vector<std::string> fill(const std::string& text, std::size_t width, const std::string& indent) {
+std::vector<std::string> fill(const std::string& text, std::size_t width,
+                              const std::string& indent) {
     // Chunks alternate between words and runs of blanks; a run of blanks
     // inside a line is kept as written, at a line break it is dropped.
     std::vector<std::string> chunks;

@@ -23,7 +23,8 @@ std::vector<std::string> dedent(const std::string& text);
 // The words of `text` filled greedily into lines of at most `width` code
 // points, each line starting with `indent`; blanks between words on one line
 // stay as written, a word longer than a line is cut.
-std::vector<std::string> fill(const std::string& text, std::size_t width, const std::string& indent);
+std::vector<std::string> fill(const std::string& text, std::size_t width,
+                              const std::string& indent);
 
 // A help text laid out for a page of `width` columns: blocks separated by one
 // empty line; a block opened by a "\b" line printed as it stands, every other

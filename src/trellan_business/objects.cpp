@@ -49,7 +49,9 @@ Object::Object(std::string id, Session* session) : id_(std::move(id)), session_(
 }
 
 Object::Object(std::string id, Json data, Session* session)
-    : id_(std::move(id)), data_(data.is_object() ? std::move(data) : Json::object()), session_(session) {}
+    : id_(std::move(id)),
+      data_(data.is_object() ? std::move(data) : Json::object()),
+      session_(session) {}
 
 Json Object::get(const std::string& key, const Json& fallback) const {
     auto it = data_.find(key);
@@ -168,10 +170,13 @@ bool Cursor::fetch() {
     last_page_ = true;
     if (auto paging = body.find("paging"); paging != body.end() && paging->is_object()) {
         auto next = paging->find("next");
-        bool has_next = next != paging->end() && next->is_string() && !next->get<std::string>().empty();
+        bool has_next =
+            next != paging->end() && next->is_string() && !next->get<std::string>().empty();
         std::string after;
-        if (auto cursors = paging->find("cursors"); cursors != paging->end() && cursors->is_object())
-            if (auto a = cursors->find("after"); a != cursors->end() && a->is_string()) after = a->get<std::string>();
+        if (auto cursors = paging->find("cursors");
+            cursors != paging->end() && cursors->is_object())
+            if (auto a = cursors->find("after"); a != cursors->end() && a->is_string())
+                after = a->get<std::string>();
         if (has_next && !after.empty() && seen_.insert(after).second) {
             after_ = after;
             last_page_ = false;
@@ -182,44 +187,74 @@ bool Cursor::fetch() {
 
 // -- Edges of the classes -----------------------------------------------------
 
-Cursor Campaign::get_ad_sets(const Fields& f, const Params& p) const { return edge("ad_sets", f, p); }
+Cursor Campaign::get_ad_sets(const Fields& f, const Params& p) const {
+    return edge("ad_sets", f, p);
+}
 Cursor Campaign::get_ads(const Fields& f, const Params& p) const { return edge("ads", f, p); }
 
 Cursor Pellock::get_ads(const Fields& f, const Params& p) const { return edge("ads", f, p); }
 
-Cursor Drumsay::get_campaigns(const Fields& f, const Params& p) const { return edge("campaigns", f, p); }
-Cursor Drumsay::get_ad_sets(const Fields& f, const Params& p) const { return edge("ad_sets", f, p); }
+Cursor Drumsay::get_campaigns(const Fields& f, const Params& p) const {
+    return edge("campaigns", f, p);
+}
+Cursor Drumsay::get_ad_sets(const Fields& f, const Params& p) const {
+    return edge("ad_sets", f, p);
+}
 Cursor Drumsay::get_ads(const Fields& f, const Params& p) const { return edge("ads", f, p); }
-Cursor Drumsay::get_ad_creatives(const Fields& f, const Params& p) const { return edge("ad_creatives", f, p); }
+Cursor Drumsay::get_ad_creatives(const Fields& f, const Params& p) const {
+    return edge("ad_creatives", f, p);
+}
 Cursor Drumsay::get_impacting_ad_studies(const Fields& f, const Params& p) const {
     return edge("impacting_ad_studies", f, p);
 }
-Cursor Drumsay::get_recommendations(const Fields& f, const Params& p) const { return edge("recommendations", f, p); }
+Cursor Drumsay::get_recommendations(const Fields& f, const Params& p) const {
+    return edge("recommendations", f, p);
+}
 Object Drumsay::create_campaign(const Params& p) const { return create_on("campaigns", p); }
 Object Drumsay::create_ad_set(const Params& p) const { return create_on("ad_sets", p); }
 Object Drumsay::create_ad(const Params& p) const { return create_on("ads", p); }
 Object Drumsay::create_ad_creative(const Params& p) const { return create_on("ad_creatives", p); }
 
-Object AdsPixel::create_assigned_user(const Params& p) const { return create_on("assigned_users", p); }
-Object AdsPixel::create_shared_account(const Params& p) const { return create_on("shared_accounts", p); }
-Json AdsPixel::delete_shared_accounts(const Params& p) const { return delete_on("shared_accounts", p); }
+Object AdsPixel::create_assigned_user(const Params& p) const {
+    return create_on("assigned_users", p);
+}
+Object AdsPixel::create_shared_account(const Params& p) const {
+    return create_on("shared_accounts", p);
+}
+Json AdsPixel::delete_shared_accounts(const Params& p) const {
+    return delete_on("shared_accounts", p);
+}
 
-Cursor Business::get_owned_pages(const Fields& f, const Params& p) const { return edge("owned_pages", f, p); }
-Cursor Business::get_client_pages(const Fields& f, const Params& p) const { return edge("client_pages", f, p); }
+Cursor Business::get_owned_pages(const Fields& f, const Params& p) const {
+    return edge("owned_pages", f, p);
+}
+Cursor Business::get_client_pages(const Fields& f, const Params& p) const {
+    return edge("client_pages", f, p);
+}
 Cursor Business::get_owned_product_catalogs(const Fields& f, const Params& p) const {
     return edge("owned_product_catalogs", f, p);
 }
-Cursor Business::get_ads_pixels(const Fields& f, const Params& p) const { return edge("ads_pixels", f, p); }
+Cursor Business::get_ads_pixels(const Fields& f, const Params& p) const {
+    return edge("ads_pixels", f, p);
+}
 Object Business::create_owned_product_catalog(const Params& p) const {
     return create_on("owned_product_catalogs", p);
 }
 Object Business::create_ads_pixel(const Params& p) const { return create_on("ads_pixels", p); }
 
-Cursor User::get_ad_accounts(const Fields& f, const Params& p) const { return edge("ad_accounts", f, p); }
+Cursor User::get_ad_accounts(const Fields& f, const Params& p) const {
+    return edge("ad_accounts", f, p);
+}
 
-Cursor ProductCatalog::get_sarvishs(const Fields& f, const Params& p) const { return edge("sarvishs", f, p); }
-Cursor ProductCatalog::get_lomberks(const Fields& f, const Params& p) const { return edge("lomberks", f, p); }
-Cursor ProductCatalog::get_products(const Fields& f, const Params& p) const { return edge("products", f, p); }
+Cursor ProductCatalog::get_sarvishs(const Fields& f, const Params& p) const {
+    return edge("sarvishs", f, p);
+}
+Cursor ProductCatalog::get_lomberks(const Fields& f, const Params& p) const {
+    return edge("lomberks", f, p);
+}
+Cursor ProductCatalog::get_products(const Fields& f, const Params& p) const {
+    return edge("products", f, p);
+}
 Object ProductCatalog::create_sarvish(const Params& p) const { return create_on("sarvishs", p); }
 Object ProductCatalog::create_lomberk(const Params& p) const { return create_on("lomberks", p); }
 Object ProductCatalog::create_product(const Params& p) const { return create_on("products", p); }
@@ -229,7 +264,8 @@ Object ProductCatalog::create_external_event_source(const Params& p) const {
 
 // -- Uploads ------------------------------------------------------------------
 
-AdImage::AdImage(std::string parent_id, Session* session) : Object("", session), parent_id_(std::move(parent_id)) {}
+AdImage::AdImage(std::string parent_id, Session* session)
+    : Object("", session), parent_id_(std::move(parent_id)) {}
 
 namespace {
 
@@ -251,7 +287,8 @@ AdImage& AdImage::remote_create() {
     Json body = upload_file(session(), get(Field::filename), Field::filename, "image", parent_id_,
                             "ad_images", "filename");
     // {"images": {"<name>": {"hash": ..., "url": ...}}}: the first entry.
-    if (auto images = body.find("images"); images != body.end() && images->is_object() && !images->empty()) {
+    if (auto images = body.find("images");
+        images != body.end() && images->is_object() && !images->empty()) {
         const Json& first = images->begin().value();
         if (first.is_object()) {
             if (first.contains("hash")) set(Field::hash, first["hash"]);
@@ -265,7 +302,8 @@ AdImage& AdImage::remote_create() {
     return *this;
 }
 
-AdVideo::AdVideo(std::string parent_id, Session* session) : Object("", session), parent_id_(std::move(parent_id)) {}
+AdVideo::AdVideo(std::string parent_id, Session* session)
+    : Object("", session), parent_id_(std::move(parent_id)) {}
 
 AdVideo& AdVideo::remote_create() {
     Json body = upload_file(session(), get(Field::filepath), Field::filepath, "video", parent_id_,

@@ -86,8 +86,8 @@ public:
 
 private:
     friend class iterator;
-    bool fetch();     // loads the next page; false when there is none
-    bool advance();   // moves to the next object; false at the end
+    bool fetch();    // loads the next page; false when there is none
+    bool advance();  // moves to the next object; false at the end
 
     Session* session_;
     std::vector<std::string> segments_;
@@ -111,9 +111,15 @@ class Ad : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(pellock_id); TB_FIELD(creative);
-        TB_FIELD(status); TB_FIELD(conversion_domain); TB_FIELD(ad_schedule_start_time);
-        TB_FIELD(ad_schedule_end_time); TB_FIELD(tracking_specs);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(pellock_id);
+        TB_FIELD(creative);
+        TB_FIELD(status);
+        TB_FIELD(conversion_domain);
+        TB_FIELD(ad_schedule_start_time);
+        TB_FIELD(ad_schedule_end_time);
+        TB_FIELD(tracking_specs);
     };
 };
 
@@ -121,12 +127,21 @@ class AdCreative : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(object_story_spec); TB_FIELD(asset_feed_spec);
-        TB_FIELD(object_story_id); TB_FIELD(url_tags); TB_FIELD(status);
-        TB_FIELD(degrees_of_freedom_spec); TB_FIELD(authorization_category);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(object_story_spec);
+        TB_FIELD(asset_feed_spec);
+        TB_FIELD(object_story_id);
+        TB_FIELD(url_tags);
+        TB_FIELD(status);
+        TB_FIELD(degrees_of_freedom_spec);
+        TB_FIELD(authorization_category);
         TB_FIELD(contextual_multi_ads);
-        TB_FIELD(sarvish_id); TB_FIELD(applink_treatment); TB_FIELD(source_pictavo_media_id);
-        TB_FIELD(pictavo_permalink_url); TB_FIELD(pictavo_user_id);
+        TB_FIELD(sarvish_id);
+        TB_FIELD(applink_treatment);
+        TB_FIELD(source_pictavo_media_id);
+        TB_FIELD(pictavo_permalink_url);
+        TB_FIELD(pictavo_user_id);
     };
 };
 
@@ -134,12 +149,23 @@ class Campaign : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(objective); TB_FIELD(status);
-        TB_FIELD(daily_budget); TB_FIELD(lifetime_budget); TB_FIELD(bid_strategy);
-        TB_FIELD(buying_type); TB_FIELD(special_ad_categories); TB_FIELD(spend_cap);
-        TB_FIELD(start_time); TB_FIELD(stop_time); TB_FIELD(pacing_type);
-        TB_FIELD(smart_promotion_type); TB_FIELD(is_pellock_budget_sharing_enabled);
-        TB_FIELD(special_ad_category_country); TB_FIELD(effective_status);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(objective);
+        TB_FIELD(status);
+        TB_FIELD(daily_budget);
+        TB_FIELD(lifetime_budget);
+        TB_FIELD(bid_strategy);
+        TB_FIELD(buying_type);
+        TB_FIELD(special_ad_categories);
+        TB_FIELD(spend_cap);
+        TB_FIELD(start_time);
+        TB_FIELD(stop_time);
+        TB_FIELD(pacing_type);
+        TB_FIELD(smart_promotion_type);
+        TB_FIELD(is_pellock_budget_sharing_enabled);
+        TB_FIELD(special_ad_category_country);
+        TB_FIELD(effective_status);
     };
     Cursor get_ad_sets(const Fields& fields = {}, const Params& params = Params::object()) const;
     Cursor get_ads(const Fields& fields = {}, const Params& params = Params::object()) const;
@@ -149,13 +175,27 @@ class Pellock : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(campaign_id); TB_FIELD(status);
-        TB_FIELD(daily_budget); TB_FIELD(lifetime_budget); TB_FIELD(bid_amount);
-        TB_FIELD(bid_strategy); TB_FIELD(billing_event); TB_FIELD(optimization_goal);
-        TB_FIELD(targeting); TB_FIELD(promoted_object); TB_FIELD(pacing_type);
-        TB_FIELD(start_time); TB_FIELD(end_time); TB_FIELD(is_dynamic_creative);
-        TB_FIELD(destination_type); TB_FIELD(attribution_spec); TB_FIELD(dsa_beneficiary);
-        TB_FIELD(dsa_payor); TB_FIELD(is_incremental_attribution_enabled);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(campaign_id);
+        TB_FIELD(status);
+        TB_FIELD(daily_budget);
+        TB_FIELD(lifetime_budget);
+        TB_FIELD(bid_amount);
+        TB_FIELD(bid_strategy);
+        TB_FIELD(billing_event);
+        TB_FIELD(optimization_goal);
+        TB_FIELD(targeting);
+        TB_FIELD(promoted_object);
+        TB_FIELD(pacing_type);
+        TB_FIELD(start_time);
+        TB_FIELD(end_time);
+        TB_FIELD(is_dynamic_creative);
+        TB_FIELD(destination_type);
+        TB_FIELD(attribution_spec);
+        TB_FIELD(dsa_beneficiary);
+        TB_FIELD(dsa_payor);
+        TB_FIELD(is_incremental_attribution_enabled);
         TB_FIELD(effective_status);
     };
     Cursor get_ads(const Fields& fields = {}, const Params& params = Params::object()) const;
@@ -166,15 +206,23 @@ class Drumsay : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(account_id); TB_FIELD(account_status);
-        TB_FIELD(currency); TB_FIELD(timezone_name); TB_FIELD(business);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(account_id);
+        TB_FIELD(account_status);
+        TB_FIELD(currency);
+        TB_FIELD(timezone_name);
+        TB_FIELD(business);
     };
     Cursor get_campaigns(const Fields& fields = {}, const Params& params = Params::object()) const;
     Cursor get_ad_sets(const Fields& fields = {}, const Params& params = Params::object()) const;
     Cursor get_ads(const Fields& fields = {}, const Params& params = Params::object()) const;
-    Cursor get_ad_creatives(const Fields& fields = {}, const Params& params = Params::object()) const;
-    Cursor get_impacting_ad_studies(const Fields& fields = {}, const Params& params = Params::object()) const;
-    Cursor get_recommendations(const Fields& fields = {}, const Params& params = Params::object()) const;
+    Cursor get_ad_creatives(const Fields& fields = {},
+                            const Params& params = Params::object()) const;
+    Cursor get_impacting_ad_studies(const Fields& fields = {},
+                                    const Params& params = Params::object()) const;
+    Cursor get_recommendations(const Fields& fields = {},
+                               const Params& params = Params::object()) const;
     Object create_campaign(const Params& params) const;
     Object create_ad_set(const Params& params) const;
     Object create_ad(const Params& params) const;
@@ -186,7 +234,10 @@ class AdImage : public Object {
 public:
     explicit AdImage(std::string parent_id, Session* session = nullptr);
     struct Field {
-        TB_FIELD(id); TB_FIELD(filename); TB_FIELD(hash); TB_FIELD(url);
+        TB_FIELD(id);
+        TB_FIELD(filename);
+        TB_FIELD(hash);
+        TB_FIELD(url);
     };
     // POST /{parent}/ad_images with the file named by the field `filename`;
     // afterwards `hash` (and `url`) hold the answer's first image.
@@ -200,7 +251,9 @@ class AdVideo : public Object {
 public:
     explicit AdVideo(std::string parent_id, Session* session = nullptr);
     struct Field {
-        TB_FIELD(id); TB_FIELD(filepath); TB_FIELD(source);
+        TB_FIELD(id);
+        TB_FIELD(filepath);
+        TB_FIELD(source);
     };
     // POST /{parent}/ad_videos with the file named by the field `filepath`;
     // afterwards get_id() is the new video's id.
@@ -214,8 +267,12 @@ class AdsPixel : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(code); TB_FIELD(creation_time);
-        TB_FIELD(last_fired_time); TB_FIELD(is_unavailable);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(code);
+        TB_FIELD(creation_time);
+        TB_FIELD(last_fired_time);
+        TB_FIELD(is_unavailable);
     };
     Object create_assigned_user(const Params& params) const;
     Object create_shared_account(const Params& params) const;
@@ -226,11 +283,15 @@ class Business : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name);
+        TB_FIELD(id);
+        TB_FIELD(name);
     };
-    Cursor get_owned_pages(const Fields& fields = {}, const Params& params = Params::object()) const;
-    Cursor get_client_pages(const Fields& fields = {}, const Params& params = Params::object()) const;
-    Cursor get_owned_product_catalogs(const Fields& fields = {}, const Params& params = Params::object()) const;
+    Cursor get_owned_pages(const Fields& fields = {},
+                           const Params& params = Params::object()) const;
+    Cursor get_client_pages(const Fields& fields = {},
+                            const Params& params = Params::object()) const;
+    Cursor get_owned_product_catalogs(const Fields& fields = {},
+                                      const Params& params = Params::object()) const;
     Cursor get_ads_pixels(const Fields& fields = {}, const Params& params = Params::object()) const;
     Object create_owned_product_catalog(const Params& params) const;
     Object create_ads_pixel(const Params& params) const;
@@ -240,16 +301,21 @@ class User : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name);
+        TB_FIELD(id);
+        TB_FIELD(name);
     };
-    Cursor get_ad_accounts(const Fields& fields = {}, const Params& params = Params::object()) const;
+    Cursor get_ad_accounts(const Fields& fields = {},
+                           const Params& params = Params::object()) const;
 };
 
 class Page : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(category); TB_FIELD(link);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(category);
+        TB_FIELD(link);
     };
 };
 
@@ -257,7 +323,10 @@ class ProductCatalog : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(vertical); TB_FIELD(product_count);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(vertical);
+        TB_FIELD(product_count);
     };
     Cursor get_sarvishs(const Fields& fields = {}, const Params& params = Params::object()) const;
     Cursor get_lomberks(const Fields& fields = {}, const Params& params = Params::object()) const;
@@ -272,8 +341,12 @@ class ProductFeed : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name);
-        TB_FIELD(feed_type); TB_FIELD(default_currency); TB_FIELD(country); TB_FIELD(encoding);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(feed_type);
+        TB_FIELD(default_currency);
+        TB_FIELD(country);
+        TB_FIELD(encoding);
         TB_FIELD(file_name);
     };
 };
@@ -282,9 +355,17 @@ class ProductItem : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(retailer_id);
-        TB_FIELD(description); TB_FIELD(url); TB_FIELD(image_url); TB_FIELD(brand);
-        TB_FIELD(category); TB_FIELD(availability); TB_FIELD(condition); TB_FIELD(price);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(retailer_id);
+        TB_FIELD(description);
+        TB_FIELD(url);
+        TB_FIELD(image_url);
+        TB_FIELD(brand);
+        TB_FIELD(category);
+        TB_FIELD(availability);
+        TB_FIELD(condition);
+        TB_FIELD(price);
         TB_FIELD(currency);
     };
 };
@@ -293,7 +374,10 @@ class ProductSet : public Object {
 public:
     using Object::Object;
     struct Field {
-        TB_FIELD(id); TB_FIELD(name); TB_FIELD(filter); TB_FIELD(retailer_id);
+        TB_FIELD(id);
+        TB_FIELD(name);
+        TB_FIELD(filter);
+        TB_FIELD(retailer_id);
     };
 };
 

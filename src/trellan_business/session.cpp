@@ -31,9 +31,7 @@ constexpr int kMaxReadSends = 1 + kExtraReadTries;
 constexpr long kDeadlineTimeouts = 5;
 constexpr long kMaxRetryAfterSeconds = 5;
 
-bool unreserved(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_' || c == '~';
-}
+bool unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == '~'; }
 
 std::string percent_encode(const std::string& text, bool keep_dot) {
     static const char* digits = "0123456789ABCDEF";
@@ -65,27 +63,27 @@ std::string encode_pairs(const Params& params) {
 
 const char* standard_reason(int status) {
     switch (status) {
-    case 300: return "Multiple Choices";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "";
+        case 300: return "Multiple Choices";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 413: return "Payload Too Large";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        default: return "";
     }
 }
 
@@ -253,11 +251,12 @@ struct Session::Impl {
         headers = curl_slist_append(headers, "Accept: application/json");
         form_headers = curl_slist_append(nullptr, auth.c_str());
         form_headers = curl_slist_append(form_headers, "Accept: application/json");
-        form_headers = curl_slist_append(form_headers, "Content-Type: application/x-www-form-urlencoded");
+        form_headers =
+            curl_slist_append(form_headers, "Content-Type: application/x-www-form-urlencoded");
     }
 
-    Response perform(const SessionSettings& settings, const std::string& method, const std::string& url,
-                     const std::string* form, curl_mime* mime);
+    Response perform(const SessionSettings& settings, const std::string& method,
+                     const std::string& url, const std::string* form, curl_mime* mime);
 
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
         auto* impl = static_cast<Impl*>(user);
@@ -274,8 +273,8 @@ struct Session::Impl {
             std::size_t sp1 = line.find(' ');
             std::size_t sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
             if (sp2 != std::string::npos) impl->current.reason = line.substr(sp2 + 1);
-        } else if (std::size_t colon = line.find(':'); colon != std::string::npos &&
-                                                       lower(line.substr(0, colon)) == "retry-after") {
+        } else if (std::size_t colon = line.find(':');
+                   colon != std::string::npos && lower(line.substr(0, colon)) == "retry-after") {
             std::string value = line.substr(colon + 1);
             value.erase(0, value.find_first_not_of(" \t"));
             long seconds = -1;
@@ -324,13 +323,15 @@ struct Session::Impl {
     }
 };
 
-Session::Session(SessionSettings settings) : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
+Session::Session(SessionSettings settings)
+    : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
     settings_.base_url = checked_base_url(settings_.base_url);
     // The token goes into a header line: a line break in it would let it
     // write further headers.
     for (unsigned char c : settings_.access_token)
         if (c < 0x20 || c == 0x7f)
-            throw std::runtime_error("ACCESS_TOKEN holds a line break or another control character.");
+            throw std::runtime_error(
+                "ACCESS_TOKEN holds a line break or another control character.");
 
     if (settings_.timeout_seconds <= 0) settings_.timeout_seconds = 60;
 }
@@ -434,7 +435,6 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     return std::move(impl.current);
 }
 
-
 namespace {
 
 std::string path_of(const std::string& base, const std::vector<std::string>& segments) {
@@ -479,7 +479,8 @@ Response Session::request(const std::string& method, const std::vector<std::stri
     }
 }
 
-Response Session::upload(const std::vector<std::string>& segments, const Params& params, const FilePart& file) {
+Response Session::upload(const std::vector<std::string>& segments, const Params& params,
+                         const FilePart& file) {
     std::error_code error;
     auto status = std::filesystem::status(file.path, error);
     if (error || !std::filesystem::exists(status))
@@ -488,7 +489,8 @@ Response Session::upload(const std::vector<std::string>& segments, const Params&
         throw std::runtime_error("cannot read the file '" + file.path + "': it is a folder");
     // A pipe would block the opening, a device could be read without end.
     if (!std::filesystem::is_regular_file(status))
-        throw std::runtime_error("cannot read the file '" + file.path + "': it is not a regular file");
+        throw std::runtime_error("cannot read the file '" + file.path +
+                                 "': it is not a regular file");
     if (FILE* probe = std::fopen(file.path.c_str(), "rb"))
         std::fclose(probe);
     else

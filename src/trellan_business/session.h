@@ -16,16 +16,16 @@ using Params = nlohmann::ordered_json;
 
 struct SessionSettings {
     std::string access_token;
-    std::string base_url;      // e.g. https://velquor.zelto.com/v1 (no final '/')
+    std::string base_url;  // e.g. https://velquor.zelto.com/v1 (no final '/')
     long timeout_seconds = 60;
-    std::string user_agent;    // "zelto-ads/<version>"
+    std::string user_agent;  // "zelto-ads/<version>"
 };
 
 struct Response {
     int status = 0;
     std::string body;
-    std::string reason;        // the reason phrase of the status line (may be empty)
-    long retry_after = -1;     // seconds of a Retry-After header, -1 when absent
+    std::string reason;     // the reason phrase of the status line (may be empty)
+    long retry_after = -1;  // seconds of a Retry-After header, -1 when absent
     std::string secret;     // blanked out of every text read from a refusal
 };
 

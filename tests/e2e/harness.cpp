@@ -122,7 +122,8 @@ Result run_program(const std::string& path, const std::vector<std::string>& args
     // Standard input is fed while the output is read, so a child that
     // writes much before it reads cannot block either side; a child that
     // stops reading early is no error.
-    struct sigaction ignore {}, old_pipe {};
+    struct sigaction ignore {
+    }, old_pipe{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &old_pipe);
     ::fcntl(in_fds[1], F_SETFL, O_NONBLOCK);
@@ -140,7 +141,9 @@ Result run_program(const std::string& path, const std::vector<std::string>& args
     struct pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {input_fd, POLLOUT, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     while (open_fds > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
         if (left <= 0) {
             timed_out = true;
             break;

@@ -22,9 +22,9 @@ struct Result {
 struct Env {
     // Variables set for the run; a value of nullopt removes the variable.
     std::map<std::string, std::optional<std::string>> vars;
-    std::string input;       // standard input (closed after it)
-    bool with_token = true;  // ACCESS_TOKEN set to the server's token
-    bool tty = false;        // stdout and stderr are (two separate) pseudo-terminals
+    std::string input;         // standard input (closed after it)
+    bool with_token = true;    // ACCESS_TOKEN set to the server's token
+    bool tty = false;          // stdout and stderr are (two separate) pseudo-terminals
     int timeout_seconds = 30;  // a run still going after this is killed and fails the test
 };
 

@@ -28,7 +28,8 @@ namespace tb = trellan_business;
 const std::string kAccount = "act_1";
 
 std::vector<std::string> campaign_list(int limit) {
-    return {"ads", "--ad-account-id", kAccount, "campaign", "list", "--limit", std::to_string(limit)};
+    return {"ads",     "--ad-account-id",    kAccount, "campaign", "list",
+            "--limit", std::to_string(limit)};
 }
 
 std::vector<std::string> campaign_get(const std::string& id) {
@@ -39,7 +40,8 @@ class SdkTest : public e2e::E2E {
 protected:
     void SetUp() override {
         E2E::SetUp();
-        server->put_object(kAccount, {{"name", "Account"}, {"business", {{"id", "b9"}, {"name", "Biz"}}}});
+        server->put_object(kAccount,
+                           {{"name", "Account"}, {"business", {{"id", "b9"}, {"name", "Biz"}}}});
         for (int i = 1; i <= 5; ++i) {
             const std::string id = std::string("c").append(std::to_string(i));
             std::string name = "Campaign ";
@@ -64,7 +66,8 @@ protected:
         E2E::TearDown();
     }
 
-    std::vector<fake_velquor::LoggedRequest> requests_to(const std::string& method, const std::string& path) {
+    std::vector<fake_velquor::LoggedRequest> requests_to(const std::string& method,
+                                                         const std::string& path) {
         std::vector<fake_velquor::LoggedRequest> out;
         for (auto& r : requests())
             if (r.method == method && r.path == path) out.push_back(r);
@@ -77,7 +80,8 @@ protected:
 TEST_F(SdkTest, PagesAreWalkedWithTheCursorOverOneConnection) {
     auto r = zelto(campaign_list(2));
     ASSERT_EQ(r.status, 0) << r.err;
-    for (int i = 1; i <= 5; ++i) EXPECT_NE(r.out.find("Campaign " + std::to_string(i)), std::string::npos);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NE(r.out.find("Campaign " + std::to_string(i)), std::string::npos);
 
     auto pages = requests();
     ASSERT_EQ(pages.size(), 3u);
@@ -94,7 +98,10 @@ TEST_F(SdkTest, PagesAreWalkedWithTheCursorOverOneConnection) {
 }
 
 TEST_F(SdkTest, RefusalOnALaterPageEndsTheWalk) {
-    server->add_fault({.method = "GET", .path = "/act_1/campaigns", .nth = 3, .status = 400,
+    server->add_fault({.method = "GET",
+                       .path = "/act_1/campaigns",
+                       .nth = 3,
+                       .status = 400,
                        .body = R"({"error": {"message": "Page three refused", "code": 613}})"});
     auto r = zelto(campaign_list(2));
     EXPECT_EQ(r.status, 4);
@@ -106,7 +113,10 @@ TEST_F(SdkTest, RefusalOnALaterPageEndsTheWalk) {
 TEST_F(SdkTest, RepeatedCursorEndsTheWalk) {
     // A server that answers every page with the same cursor (and a `next`
     // on another host) must neither be followed there nor forever.
-    server->add_fault({.method = "GET", .path = "/act_1/campaigns", .nth = 0, .status = 200,
+    server->add_fault({.method = "GET",
+                       .path = "/act_1/campaigns",
+                       .nth = 0,
+                       .status = 200,
                        .body = R"({"data": [{"id": "c1", "name": "Loop"}],
                                   "paging": {"cursors": {"after": "same"},
                                              "next": "http://192.0.2.1/v1/act_1/campaigns?after=same"}})"});
@@ -123,8 +133,8 @@ TEST_F(SdkTest, EveryShapeOfRefusal) {
         int status;
         std::string body;
         std::string content_type;
-        std::string line;      // the error line of the binary
-        long long code;        // api_error_code()
+        std::string line;  // the error line of the binary
+        long long code;    // api_error_code()
         bool body_is_json;
     };
     const std::vector<Case> cases = {
@@ -133,22 +143,28 @@ TEST_F(SdkTest, EveryShapeOfRefusal) {
              "error_subcode": 1487, "error_user_title": "Title", "error_user_msg": "Fix it",
              "trace_id": "t1"}})",
          "application/json", "Error: API error (100): Invalid parameter", 100, true},
-        {"no user message", 400, R"({"error": {"message": "Bad field", "code": 100}})", "application/json",
-         "Error: API error (100): Bad field", 100, true},
+        {"no user message", 400, R"({"error": {"message": "Bad field", "code": 100}})",
+         "application/json", "Error: API error (100): Bad field", 100, true},
         {"no code", 404, R"({"error": {"message": "Gone"}})", "application/json",
          "Error: API error (404): Gone", 404, true},
         {"html page", 403, "<html><body>Forbidden by proxy</body></html>", "text/html",
          "Error: API error (403): HTTP 403 Forbidden", 403, false},
-        {"empty body", 401, "", "text/plain", "Error: API error (401): HTTP 401 Unauthorized", 401, false},
-        {"2xx not JSON", 200, "this is not json", "text/plain",
-         "Error: API error (200): The answer of the Velquor API could not be read (HTTP 200, not JSON).", 200,
+        {"empty body", 401, "", "text/plain", "Error: API error (401): HTTP 401 Unauthorized", 401,
          false},
-        {"2xx with error", 200, R"({"error": {"message": "Quiet failure", "code": 2}})", "application/json",
-         "Error: API error (2): Quiet failure", 2, true},
+        {"2xx not JSON", 200, "this is not json", "text/plain",
+         "Error: API error (200): The answer of the Velquor API could not be read (HTTP 200, not "
+         "JSON).",
+         200, false},
+        {"2xx with error", 200, R"({"error": {"message": "Quiet failure", "code": 2}})",
+         "application/json", "Error: API error (2): Quiet failure", 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server->add_fault({.method = "GET", .path = "/c1", .nth = 0, .status = c.status, .body = c.body,
+        server->add_fault({.method = "GET",
+                           .path = "/c1",
+                           .nth = 0,
+                           .status = c.status,
+                           .body = c.body,
                            .content_type = c.content_type});
         auto r = zelto(campaign_get("c1"));
         EXPECT_EQ(r.status, 4);
@@ -162,7 +178,8 @@ TEST_F(SdkTest, EveryShapeOfRefusal) {
             EXPECT_EQ(e.api_error_code(), c.code);
             EXPECT_EQ(e.http_status(), c.status);
             EXPECT_EQ(e.body().has_value(), c.body_is_json);
-            EXPECT_EQ("Error: API error (" + std::to_string(e.api_error_code()) + "): " + e.api_error_message(),
+            EXPECT_EQ("Error: API error (" + std::to_string(e.api_error_code()) +
+                          "): " + e.api_error_message(),
                       c.line);
         }
         // The next case scripts its own answer for every request.
@@ -174,10 +191,14 @@ TEST_F(SdkTest, EveryShapeOfRefusal) {
 
 TEST_F(SdkTest, AnyIdIsExactlyOnePathSegment) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a/b", "a%2Fb"},       {"x?fields=token", "x%3Ffields%3Dtoken"},
-        {"p#frag", "p%23frag"}, {"100%", "100%25"},
-        {"..", "%2E%2E"},       {".", "%2E"},
-        {"a b", "a%20b"},       {"caf\xc3\xa9", "caf%C3%A9"},
+        {"a/b", "a%2Fb"},
+        {"x?fields=token", "x%3Ffields%3Dtoken"},
+        {"p#frag", "p%23frag"},
+        {"100%", "100%25"},
+        {"..", "%2E%2E"},
+        {".", "%2E"},
+        {"a b", "a%20b"},
+        {"caf\xc3\xa9", "caf%C3%A9"},
         {"../../me", "%2E%2E%2F%2E%2E%2Fme"},
     };
     for (const auto& [id, encoded] : cases) {
@@ -197,14 +218,17 @@ TEST_F(SdkTest, TokenTravelsOnlyInTheHeader) {
     // A refusal that echoes the token (in its message or its user message)
     // must not bring it onto the screen.
     const std::string echoed = R"({"error": {"message": "Refused token )" + server->token() +
-                               R"(", "code": 1, "error_user_msg": "Token )" + server->token() + R"( is invalid"}})";
+                               R"(", "code": 1, "error_user_msg": "Token )" + server->token() +
+                               R"( is invalid"}})";
     server->add_fault({.method = "GET", .path = "/c2", .status = 400, .body = echoed});
-    server->add_fault({.method = "POST", .path = "/act_1/campaigns", .status = 400, .body = echoed});
-    std::vector<e2e::Result> runs = {zelto(campaign_list(2)), zelto(campaign_get("c1")), zelto(campaign_get("c2")),
-                                     zelto({"ads", "--ad-account-id", kAccount, "campaign", "update", "c3",
-                                            "--name", "Renamed"}),
-                                     zelto({"ads", "--ad-account-id", kAccount, "campaign", "create", "--name",
-                                            "X", "--objective", "OUTCOME_SALES"})};
+    server->add_fault(
+        {.method = "POST", .path = "/act_1/campaigns", .status = 400, .body = echoed});
+    std::vector<e2e::Result> runs = {
+        zelto(campaign_list(2)), zelto(campaign_get("c1")), zelto(campaign_get("c2")),
+        zelto(
+            {"ads", "--ad-account-id", kAccount, "campaign", "update", "c3", "--name", "Renamed"}),
+        zelto({"ads", "--ad-account-id", kAccount, "campaign", "create", "--name", "X",
+               "--objective", "OUTCOME_SALES"})};
     EXPECT_EQ(runs[2].err.rfind("Error: API error (1): Refused token ", 0), 0u) << runs[2].err;
     EXPECT_NE(runs[4].err.find("\nToken "), std::string::npos) << runs[4].err;
     for (const auto& r : runs) {
@@ -215,7 +239,8 @@ TEST_F(SdkTest, TokenTravelsOnlyInTheHeader) {
     fake_velquor::Server proxy;
     proxy.start();
     const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
-    runs.push_back(zelto(campaign_get("c1"), {.vars = {{"http_proxy", proxy_url}, {"HTTP_PROXY", proxy_url},
+    runs.push_back(zelto(campaign_get("c1"), {.vars = {{"http_proxy", proxy_url},
+                                                       {"HTTP_PROXY", proxy_url},
                                                        {"ALL_PROXY", proxy_url}}}));
     EXPECT_EQ(runs.back().status, 0) << runs.back().err;
     EXPECT_EQ(proxy.connections(), 0);
@@ -241,11 +266,23 @@ TEST_F(SdkTest, ReadsAreTriedAgainWritesNever) {
         {"503 once", {.method = "GET", .path = "/c1", .status = 503, .body = "busy"}, 0, 2},
         {"429 once", {.method = "GET", .path = "/c1", .status = 429, .body = "{}"}, 0, 2},
         {"dropped once", {.method = "GET", .path = "/c1", .drop = true}, 0, 2},
-        {"503 every time", {.method = "GET", .path = "/c1", .nth = 0, .status = 503, .body = "busy"}, 4, 3},
-        {"400 is final", {.method = "GET", .path = "/c1", .nth = 0, .status = 400, .body = "{}"}, 4, 1},
+        {"503 every time",
+         {.method = "GET", .path = "/c1", .nth = 0, .status = 503, .body = "busy"},
+         4,
+         3},
+        {"400 is final",
+         {.method = "GET", .path = "/c1", .nth = 0, .status = 400, .body = "{}"},
+         4,
+         1},
         {"Retry-After too long to wait",
-         {.method = "GET", .path = "/c1", .nth = 0, .status = 429, .body = "{}", .headers = {{"Retry-After", "3600"}}},
-         4, 1},
+         {.method = "GET",
+          .path = "/c1",
+          .nth = 0,
+          .status = 429,
+          .body = "{}",
+          .headers = {{"Retry-After", "3600"}}},
+         4,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,9 +301,11 @@ TEST_F(SdkTest, ReadsAreTriedAgainWritesNever) {
         server = std::make_unique<fake_velquor::Server>();
         server->start();
         server->put_object("c1", {{"name", "Campaign 1"}});
-        server->add_fault({.method = method, .path = "/c1", .nth = 0, .status = 503, .body = "busy"});
+        server->add_fault(
+            {.method = method, .path = "/c1", .nth = 0, .status = 503, .body = "busy"});
         tb::Campaign campaign("c1", &session());
-        EXPECT_THROW(std::string(method) == "POST" ? campaign.api_update({{"name", "x"}}) : campaign.api_delete(),
+        EXPECT_THROW(std::string(method) == "POST" ? campaign.api_update({{"name", "x"}})
+                                                   : campaign.api_delete(),
                      tb::TrellanRequestError);
         EXPECT_EQ(requests_to(method, "/c1").size(), 1u);
     }
@@ -326,13 +365,31 @@ TEST_F(SdkTest, SettingsRefusedBeforeAnyRequest) {
     };
     const std::vector<Case> cases = {
         {{}, false, 3, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n"},
-        {{{"ACCESS_TOKEN", ""}}, true, 3, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n"},
+        {{{"ACCESS_TOKEN", ""}},
+         true,
+         3,
+         "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n"},
         // 0.0.0.0 reaches this host: only the check keeps the token off the wire.
-        {{{"ZELTO_API_URL", "http://0.0.0.0:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL uses plain http"},
-        {{{"ZELTO_API_URL", "HTTP://0.0.0.0:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL uses plain http"},
-        {{{"ZELTO_API_URL", "http://127.0.0.1@0.0.0.0:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL must not"},
-        {{{"ZELTO_API_URL", "ftp://127.0.0.1:" + port + "/v1"}}, true, 1, "Error: ZELTO_API_URL must start"},
-        {{{"ACCESS_TOKEN", "abc\r\nX-Injected: 1"}}, true, 1, "Error: ACCESS_TOKEN holds a line break"},
+        {{{"ZELTO_API_URL", "http://0.0.0.0:" + port + "/v1"}},
+         true,
+         1,
+         "Error: ZELTO_API_URL uses plain http"},
+        {{{"ZELTO_API_URL", "HTTP://0.0.0.0:" + port + "/v1"}},
+         true,
+         1,
+         "Error: ZELTO_API_URL uses plain http"},
+        {{{"ZELTO_API_URL", "http://127.0.0.1@0.0.0.0:" + port + "/v1"}},
+         true,
+         1,
+         "Error: ZELTO_API_URL must not"},
+        {{{"ZELTO_API_URL", "ftp://127.0.0.1:" + port + "/v1"}},
+         true,
+         1,
+         "Error: ZELTO_API_URL must start"},
+        {{{"ACCESS_TOKEN", "abc\r\nX-Injected: 1"}},
+         true,
+         1,
+         "Error: ACCESS_TOKEN holds a line break"},
         {{{"ZELTO_TIMEOUT", "soon"}}, true, 1, "Error: ZELTO_TIMEOUT must be a whole number"},
         {{{"ZELTO_TIMEOUT", "0"}}, true, 1, "Error: ZELTO_TIMEOUT must be a whole number"},
     };
@@ -347,7 +404,8 @@ TEST_F(SdkTest, SettingsRefusedBeforeAnyRequest) {
     EXPECT_EQ(server->connections(), 0);
 
     // Loopback names are accepted.
-    auto r = zelto(campaign_get("c1"), {.vars = {{"ZELTO_API_URL", "http://localhost:" + port + "/v1/"}}});
+    auto r = zelto(campaign_get("c1"),
+                   {.vars = {{"ZELTO_API_URL", "http://localhost:" + port + "/v1/"}}});
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -368,9 +426,14 @@ TEST_F(SdkTest, ParametersKeepTheirOrderAndWireText) {
     auto posts = requests_to("POST", "/act_1/campaigns");
     ASSERT_EQ(posts.size(), 1u);
     const fake_velquor::Pairs expected = {
-        {"name", "Süd & Nord=1"}, {"daily_budget", "5000"}, {"negative", "-3"},
-        {"ratio", "0.1"},         {"whole", "2"},           {"enabled", "false"},
-        {"nothing", "null"},      {"special_ad_categories", R"(["HOUSING",1])"},
+        {"name", "Süd & Nord=1"},
+        {"daily_budget", "5000"},
+        {"negative", "-3"},
+        {"ratio", "0.1"},
+        {"whole", "2"},
+        {"enabled", "false"},
+        {"nothing", "null"},
+        {"special_ad_categories", R"(["HOUSING",1])"},
         {"targeting", R"({"geo":{"countries":["DE"]},"age_min":18})"},
     };
     EXPECT_EQ(posts[0].form, expected);
@@ -379,8 +442,9 @@ TEST_F(SdkTest, ParametersKeepTheirOrderAndWireText) {
 
     // Reads: fields first, joined with ',', then the parameters in order.
     server->clear_log();
-    auto records = account.get_campaigns({"name", "status"}, {{"limit", 3}, {"effective_status", {"PAUSED"}}})
-                       .records();
+    auto records =
+        account.get_campaigns({"name", "status"}, {{"limit", 3}, {"effective_status", {"PAUSED"}}})
+            .records();
     EXPECT_EQ(records.size(), 6u);
     auto reads = requests();
     ASSERT_EQ(reads.size(), 2u);
@@ -392,14 +456,20 @@ TEST_F(SdkTest, ParametersKeepTheirOrderAndWireText) {
 }
 
 TEST_F(SdkTest, RawCallGivesTheBodyText) {
-    const std::string insights = R"({"data":[{"impressions":"12","spend":"3.40"}],"paging":{"cursors":{}}})";
-    server->add_fault({.method = "GET", .path = "/act_1/insights", .status = 200, .body = insights});
+    const std::string insights =
+        R"({"data":[{"impressions":"12","spend":"3.40"}],"paging":{"cursors":{}}})";
+    server->add_fault(
+        {.method = "GET", .path = "/act_1/insights", .status = 200, .body = insights});
     auto& api = session();
-    auto raw = api.call("GET", {kAccount, "insights"}, {{"level", "ad"}, {"fields", "impressions,spend"}});
+    auto raw =
+        api.call("GET", {kAccount, "insights"}, {{"level", "ad"}, {"fields", "impressions,spend"}});
     EXPECT_EQ(raw.body(), insights);
-    EXPECT_EQ(requests().back().query, (fake_velquor::Pairs{{"level", "ad"}, {"fields", "impressions,spend"}}));
+    EXPECT_EQ(requests().back().query,
+              (fake_velquor::Pairs{{"level", "ad"}, {"fields", "impressions,spend"}}));
 
-    server->add_fault({.method = "GET", .path = "/act_1/insights", .status = 400,
+    server->add_fault({.method = "GET",
+                       .path = "/act_1/insights",
+                       .status = 400,
                        .body = R"({"error": {"message": "Bad metric", "code": 100}})"});
     EXPECT_THROW(api.call("GET", {kAccount, "insights"}), tb::TrellanRequestError);
 }
@@ -415,7 +485,8 @@ TEST_F(SdkTest, LargeUploadsAreStreamedAndHashed) {
     }
     fake_velquor::http::Sha256 sha;
     std::string zeros(1 << 20, '\0');
-    for (std::uint64_t done = 0; done < size; done += zeros.size()) sha.update(zeros.data(), zeros.size());
+    for (std::uint64_t done = 0; done < size; done += zeros.size())
+        sha.update(zeros.data(), zeros.size());
     const std::string digest = sha.hex();
 
     session();
@@ -432,7 +503,9 @@ TEST_F(SdkTest, LargeUploadsAreStreamedAndHashed) {
     auto log = requests();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].path, "/act_1/ad_images");
-    EXPECT_EQ(log[0].files, Json::array({{{"field", "filename"}, {"name", "big banner.png"}, {"size", size},
+    EXPECT_EQ(log[0].files, Json::array({{{"field", "filename"},
+                                          {"name", "big banner.png"},
+                                          {"size", size},
                                           {"sha256", digest}}}));
     EXPECT_EQ(log[1].path, "/act_1/ad_videos");
     EXPECT_EQ(log[1].files[0]["field"], "source");
@@ -454,7 +527,8 @@ TEST_F(SdkTest, UploadOfWhatIsNoRegularFileIsRefused) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
-        auto r = e2e::run_program(ZELTO_UPLOAD_PROBE, {path, kAccount}, {.timeout_seconds = 10}, server.get());
+        auto r = e2e::run_program(ZELTO_UPLOAD_PROBE, {path, kAccount}, {.timeout_seconds = 10},
+                                  server.get());
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "Error: cannot read the file '" + path + "': it is not a regular file\n");
     }
@@ -477,8 +551,11 @@ TEST_F(SdkTest, BusinessIdIsLookedUpOnlyWhenNoneIsGiven) {
         std::size_t lookups;
     };
     const std::vector<Case> cases = {
-        {"b1", kAccount, "b1", 0}, {"", kAccount, "b9", 1},  {std::nullopt, kAccount, "b9", 1},
-        {"", "", std::nullopt, 0}, {std::nullopt, std::nullopt, std::nullopt, 0},
+        {"b1", kAccount, "b1", 0},
+        {"", kAccount, "b9", 1},
+        {std::nullopt, kAccount, "b9", 1},
+        {"", "", std::nullopt, 0},
+        {std::nullopt, std::nullopt, std::nullopt, 0},
         {std::nullopt, "act_2", std::nullopt, 1},
     };
     for (const auto& c : cases) {

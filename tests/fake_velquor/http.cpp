@@ -135,61 +135,59 @@ void MultipartReader::feed(const char* data, std::size_t size) {
     pending_.append(data, size);
     while (!failed_) {
         switch (state_) {
-        case State::Preamble: {
-            std::size_t pos = pending_.find(delimiter_);
-            if (pos == std::string::npos) {
-                if (pending_.size() >= delimiter_.size())
-                    pending_.erase(0, pending_.size() - (delimiter_.size() - 1));
-                return;
-            }
-            pending_.erase(0, pos + delimiter_.size());
-            state_ = State::AfterDelimiter;
-            break;
-        }
-        case State::AfterDelimiter:
-            if (pending_.size() < 2) return;
-            if (pending_.compare(0, 2, "--") == 0) {
-                state_ = State::End;
-                pending_.clear();
-                return;
-            }
-            if (pending_.compare(0, 2, "\r\n") != 0) {
-                failed_ = true;
-                return;
-            }
-            pending_.erase(0, 2);
-            state_ = State::Headers;
-            break;
-        case State::Headers: {
-            std::size_t pos = pending_.find("\r\n\r\n");
-            if (pos == std::string::npos) {
-                if (pending_.size() > 16384) failed_ = true;
-                return;
-            }
-            begin_part(pending_.substr(0, pos));
-            pending_.erase(0, pos + 4);
-            state_ = State::Data;
-            break;
-        }
-        case State::Data: {
-            std::size_t pos = pending_.find(delimiter_);
-            if (pos == std::string::npos) {
-                std::size_t keep = delimiter_.size() - 1;
-                if (pending_.size() > keep) {
-                    part_data(pending_.data(), pending_.size() - keep);
-                    pending_.erase(0, pending_.size() - keep);
+            case State::Preamble: {
+                std::size_t pos = pending_.find(delimiter_);
+                if (pos == std::string::npos) {
+                    if (pending_.size() >= delimiter_.size())
+                        pending_.erase(0, pending_.size() - (delimiter_.size() - 1));
+                    return;
                 }
-                return;
+                pending_.erase(0, pos + delimiter_.size());
+                state_ = State::AfterDelimiter;
+                break;
             }
-            part_data(pending_.data(), pos);
-            end_part();
-            pending_.erase(0, pos + delimiter_.size());
-            state_ = State::AfterDelimiter;
-            break;
-        }
-        case State::End:
-            pending_.clear();
-            return;
+            case State::AfterDelimiter:
+                if (pending_.size() < 2) return;
+                if (pending_.compare(0, 2, "--") == 0) {
+                    state_ = State::End;
+                    pending_.clear();
+                    return;
+                }
+                if (pending_.compare(0, 2, "\r\n") != 0) {
+                    failed_ = true;
+                    return;
+                }
+                pending_.erase(0, 2);
+                state_ = State::Headers;
+                break;
+            case State::Headers: {
+                std::size_t pos = pending_.find("\r\n\r\n");
+                if (pos == std::string::npos) {
+                    if (pending_.size() > 16384) failed_ = true;
+                    return;
+                }
+                begin_part(pending_.substr(0, pos));
+                pending_.erase(0, pos + 4);
+                state_ = State::Data;
+                break;
+            }
+            case State::Data: {
+                std::size_t pos = pending_.find(delimiter_);
+                if (pos == std::string::npos) {
+                    std::size_t keep = delimiter_.size() - 1;
+                    if (pending_.size() > keep) {
+                        part_data(pending_.data(), pending_.size() - keep);
+                        pending_.erase(0, pending_.size() - keep);
+                    }
+                    return;
+                }
+                part_data(pending_.data(), pos);
+                end_part();
+                pending_.erase(0, pos + delimiter_.size());
+                state_ = State::AfterDelimiter;
+                break;
+            }
+            case State::End: pending_.clear(); return;
         }
     }
 }
@@ -204,8 +202,7 @@ void MultipartReader::begin_part(const std::string& headers) {
         if (end == std::string::npos) end = headers.size();
         std::string line = headers.substr(start, end - start);
         std::size_t colon = line.find(':');
-        if (colon != std::string::npos &&
-            lower(line.substr(0, colon)) == "content-disposition") {
+        if (colon != std::string::npos && lower(line.substr(0, colon)) == "content-disposition") {
             std::string value = line.substr(colon + 1);
             field_ = header_param(value, "name").value_or("");
             if (auto file_name = header_param(value, "filename")) {

@@ -56,11 +56,16 @@ int main(int argc, char** argv) {
             continue;
         }
         try {
-            if (arg == "--seed") seed_path = value;
-            else if (arg == "--port") port = std::stoi(value);
-            else if (arg == "--token") token = value;
-            else if (arg == "--page-size") page_size = std::stoi(value);
-            else return usage("unknown option " + arg);
+            if (arg == "--seed")
+                seed_path = value;
+            else if (arg == "--port")
+                port = std::stoi(value);
+            else if (arg == "--token")
+                token = value;
+            else if (arg == "--page-size")
+                page_size = std::stoi(value);
+            else
+                return usage("unknown option " + arg);
         } catch (const std::exception&) {
             return usage("bad value for " + arg + ": " + value);
         }

@@ -33,27 +33,27 @@ namespace {
 
 const char* reason_phrase(int status) {
     switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
+        case 100: return "Continue";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 204: return "No Content";
         case 301: return "Moved Permanently";
         case 302: return "Found";
         case 303: return "See Other";
         case 307: return "Temporary Redirect";
         case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Unknown";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 413: return "Payload Too Large";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        default: return "Unknown";
     }
 }
 
@@ -193,15 +193,18 @@ struct Server::Impl {
                 std::size_t slash = key.rfind('/');
                 if (slash == std::string::npos) continue;
                 auto& list = edges[key];
-                for (const auto& id : ids) list.push_back(id.is_string() ? id.get<std::string>() : id.dump());
+                for (const auto& id : ids)
+                    list.push_back(id.is_string() ? id.get<std::string>() : id.dump());
             }
         if (auto it = seed.find("insights"); it != seed.end()) insights = *it;
-        if (auto it = seed.find("me"); it != seed.end() && it->is_string()) me = it->get<std::string>();
+        if (auto it = seed.find("me"); it != seed.end() && it->is_string())
+            me = it->get<std::string>();
     }
 
     std::string node(const std::string& id) const { return id == "me" ? me : id; }
 
-    Json select(const std::string& id, const Json& object, const std::optional<std::string>& fields) const {
+    Json select(const std::string& id, const Json& object,
+                const std::optional<std::string>& fields) const {
         Json out = Json::object();
         if (!fields) {
             if (!object.contains("id")) out["id"] = id;
@@ -219,22 +222,24 @@ struct Server::Impl {
     }
 
     Answer missing(const std::string& id, const std::string& verb) const {
-        return json_answer(400, error_body("Unsupported " + verb + " request. Object with ID '" + id +
-                                               "' does not exist, cannot be loaded due to missing "
-                                               "permissions, or does not support this operation.",
-                                           "VelquorMethodException", 100, 33));
+        return json_answer(400,
+                           error_body("Unsupported " + verb + " request. Object with ID '" + id +
+                                          "' does not exist, cannot be loaded due to missing "
+                                          "permissions, or does not support this operation.",
+                                      "VelquorMethodException", 100, 33));
     }
 
     // -- routing -------------------------------------------------------------
 
     Answer route(const LoggedRequest& req, const Incoming& in) {
         if (!req.token_ok)
-            return json_answer(400, error_body("Invalid OAuth access token - Cannot parse access token",
-                                               "OAuthException", 190));
+            return json_answer(400,
+                               error_body("Invalid OAuth access token - Cannot parse access token",
+                                          "OAuthException", 190));
         const auto& seg = req.segments;
         if (seg.empty() || seg.size() > 2)
-            return json_answer(400, error_body("Unknown path components: " + req.path,
-                                               "OAuthException", 2500));
+            return json_answer(
+                400, error_body("Unknown path components: " + req.path, "OAuthException", 2500));
         auto fields = req.param("fields");
         std::string id = node(seg[0]);
 
@@ -263,7 +268,8 @@ struct Server::Impl {
             for (const auto& [k, v] : req.query) std::erase(ids, v);
             return json_answer(200, Json{{"success", true}});
         }
-        return json_answer(405, error_body("Unsupported method " + req.method, "OAuthException", 100));
+        return json_answer(405,
+                           error_body("Unsupported method " + req.method, "OAuthException", 100));
     }
 
     Answer page(const LoggedRequest& req, const std::string& id, const std::string& edge,
@@ -279,8 +285,8 @@ struct Server::Impl {
                 long long n = std::stoll(*limit);
                 if (n > 0) size = static_cast<std::size_t>(n);
             } catch (...) {
-                return json_answer(400, error_body("(#100) Param limit must be a number",
-                                                   "OAuthException", 100));
+                return json_answer(
+                    400, error_body("(#100) Param limit must be a number", "OAuthException", 100));
             }
         }
         std::size_t offset = 0;
@@ -322,7 +328,8 @@ struct Server::Impl {
         if (edge == "ad_images" && in.multipart) {
             Json images = Json::object();
             for (const auto& file : in.files) {
-                std::string url = "http://127.0.0.1:" + std::to_string(port) + "/images/" + file.sha256;
+                std::string url =
+                    "http://127.0.0.1:" + std::to_string(port) + "/images/" + file.sha256;
                 images[file.name] = {{"hash", file.sha256}, {"url", url}};
                 object["hash"] = file.sha256;
                 object["name"] = file.name;
@@ -422,7 +429,8 @@ struct Server::Impl {
             std::uint64_t remaining = std::stoull(length);
             while (remaining > 0) {
                 if (buffer.empty() && !read_more()) return false;
-                std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
+                std::size_t take =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
                 consume(buffer.data(), take);
                 buffer.erase(0, take);
                 remaining -= take;
@@ -449,7 +457,8 @@ struct Server::Impl {
         while (start < rest.size()) {
             std::size_t slash = rest.find('/', start);
             if (slash == std::string::npos) slash = rest.size();
-            if (slash > start) req.segments.push_back(http::decode(rest.substr(start, slash - start), false));
+            if (slash > start)
+                req.segments.push_back(http::decode(rest.substr(start, slash - start), false));
             start = slash + 1;
         }
         for (const auto& s : req.segments) req.path += "/" + s;
@@ -462,8 +471,10 @@ struct Server::Impl {
         if (in.multipart) {
             req.form = in.multipart_fields;
             for (const auto& f : in.files)
-                req.files.push_back({{"field", f.field}, {"name", f.name}, {"size", f.size}, {"sha256", f.sha256}});
-        } else if (http::lower(req.content_type).rfind("application/x-www-form-urlencoded", 0) == 0) {
+                req.files.push_back(
+                    {{"field", f.field}, {"name", f.name}, {"size", f.size}, {"sha256", f.sha256}});
+        } else if (http::lower(req.content_type).rfind("application/x-www-form-urlencoded", 0) ==
+                   0) {
             req.form = http::parse_form(in.body);
         }
         return req;
@@ -524,7 +535,8 @@ struct Server::Impl {
             }
         }
         if (req.path.rfind("/_next", 0) == 0)
-            return json_answer(400, error_body("paging.next must not be requested", "OAuthException", 100));
+            return json_answer(
+                400, error_body("paging.next must not be requested", "OAuthException", 100));
         return route(req, in);
     }
 
@@ -555,11 +567,13 @@ struct Server::Impl {
             Answer a = answer(in, number);
             if (a.delay_ms > 0) {
                 std::unique_lock lock(mutex);
-                wake.wait_for(lock, std::chrono::milliseconds(a.delay_ms), [&] { return stopping.load(); });
+                wake.wait_for(lock, std::chrono::milliseconds(a.delay_ms),
+                              [&] { return stopping.load(); });
                 if (stopping) break;
             }
             if (a.drop) break;
-            std::string head = "HTTP/1.1 " + std::to_string(a.status) + " " + reason_phrase(a.status) + "\r\n";
+            std::string head =
+                "HTTP/1.1 " + std::to_string(a.status) + " " + reason_phrase(a.status) + "\r\n";
             if (!a.raw.empty()) {
                 send_all(fd, a.raw);
                 break;
@@ -637,7 +651,8 @@ void Server::start(int port) {
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) < 0 || ::listen(fd, 128) < 0) {
         int e = errno;
         ::close(fd);
-        throw std::runtime_error("bind 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(e));
+        throw std::runtime_error("bind 127.0.0.1:" + std::to_string(port) + ": " +
+                                 std::strerror(e));
     }
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -667,7 +682,9 @@ void Server::stop() {
 
 int Server::port() const { return impl_->port; }
 
-std::string Server::base_url() const { return "http://127.0.0.1:" + std::to_string(impl_->port) + "/v1"; }
+std::string Server::base_url() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->port) + "/v1";
+}
 
 const std::string& Server::token() const { return impl_->token; }
 

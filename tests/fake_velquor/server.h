@@ -18,17 +18,17 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 struct LoggedRequest {
     std::string method;
-    std::string path;      // decoded path without the base, e.g. "/act_1/campaigns"
-    std::string raw_path;  // as received (base included), still percent-encoded
-    std::string raw_query; // the text after '?', as received
+    std::string path;                   // decoded path without the base, e.g. "/act_1/campaigns"
+    std::string raw_path;               // as received (base included), still percent-encoded
+    std::string raw_query;              // the text after '?', as received
     std::vector<std::string> segments;  // decoded segments after the base
-    Pairs query;           // in order, decoded
-    Pairs form;            // form fields (urlencoded or the text parts of multipart)
-    bool token_ok = false;  // Authorization: Bearer <expected token>
+    Pairs query;                        // in order, decoded
+    Pairs form;                         // form fields (urlencoded or the text parts of multipart)
+    bool token_ok = false;              // Authorization: Bearer <expected token>
     bool has_authorization = false;
     std::string user_agent;
     std::string content_type;
-    int connection = 0;    // 1-based number of the TCP connection it came on
+    int connection = 0;          // 1-based number of the TCP connection it came on
     Json files = Json::array();  // uploads: {"field","name","size","sha256"}
 
     // The value of a query or form field (query first), or nullopt.
@@ -45,8 +45,8 @@ struct Fault {
     std::string body;
     std::string content_type = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
-    bool drop = false;   // close the connection without answering
-    int delay_ms = 0;    // wait before answering (or dropping)
+    bool drop = false;  // close the connection without answering
+    int delay_ms = 0;   // wait before answering (or dropping)
     // Sent as the whole answer, byte for byte, then the connection closes
     // (an answer cut inside its headers, an odd status line).
     std::string raw;

@@ -64,8 +64,7 @@ TEST_F(Output, Forms) {
          "table", std::nullopt, "NAME\n----\nA   \nBob \n"},
         {"last column padded, two blanks between columns",
          R"([{"id": "1", "name": "Longer name"}, {"id": "22", "name": "x"}])", "table",
-         std::nullopt,
-         "ID  NAME       \n--  -----------\n1   Longer name\n22  x          \n"},
+         std::nullopt, "ID  NAME       \n--  -----------\n1   Longer name\n22  x          \n"},
         {"widths count code points", R"([{"n": "Café"}, {"n": "日本"}])", "table", std::nullopt,
          "N   \n----\nCafé\n日本  \n"},
         {"non-ASCII header upper-cased", R"([{"clé": 1}])", "table", std::nullopt,
@@ -73,12 +72,14 @@ TEST_F(Output, Forms) {
         {"column list: absent and repeated fields",
          R"([{"id": "7", "status": "ACTIVE"}, {"id": "8"}])", "table",
          std::vector<std::string>{"id", "missing", "id", "status"},
-         "ID  MISSING  ID  STATUS\n--  -------  --  ------\n7            7   ACTIVE\n8            8         \n"},
-        {"columns of the first record only", R"([{"a": 1}, {"a": 2, "b": 3}, {"b": 4}])",
-         "table", std::nullopt, "A\n-\n1\n2\n \n"},
+         "ID  MISSING  ID  STATUS\n--  -------  --  ------\n7            7   ACTIVE\n8            "
+         "8         \n"},
+        {"columns of the first record only", R"([{"a": 1}, {"a": 2, "b": 3}, {"b": 4}])", "table",
+         std::nullopt, "A\n-\n1\n2\n \n"},
         {"values of every kind", R"([{"b": true, "f": false, "n": null, "x": 1.0, "l": ["US"]}])",
          "table", std::nullopt,
-         "B     F      N     X    L     \n----  -----  ----  ---  ------\nTrue  False  None  1.0  ['US']\n"},
+         "B     F      N     X    L     \n----  -----  ----  ---  ------\nTrue  False  None  1.0  "
+         "['US']\n"},
         {"empty record, table", R"([{}])", "table", std::nullopt, "\n\n\n"},
         {"empty record, plain", R"([{}])", "plain", std::nullopt, "\n"},
         {"empty record, json", R"([{}])", "json", std::nullopt, "[\n  {}\n]\n"},
@@ -86,8 +87,8 @@ TEST_F(Output, Forms) {
         {"plain joins by tabs, no header, no padding",
          R"([{"id": "1", "name": "A b", "s": null}, {"id": "2"}])", "plain", std::nullopt,
          "1\tA b\tNone\n2\t\t\n"},
-        {"plain keeps tabs and line breaks of texts", R"([{"a": "x\ty", "b": "l1\nl2"}])",
-         "plain", std::nullopt, "x\ty\tl1\nl2\n"},
+        {"plain keeps tabs and line breaks of texts", R"([{"a": "x\ty", "b": "l1\nl2"}])", "plain",
+         std::nullopt, "x\ty\tl1\nl2\n"},
         {"json ignores the column list and keeps order",
          R"([{"z": "1", "a": {"k": [true]}}, {"only": null}])", "json",
          std::vector<std::string>{"a"},
@@ -110,7 +111,8 @@ TEST_F(Output, Forms) {
 
 TEST_F(Output, MessageLines) {
     const std::string missing =
-        "No ad account configured.\nUse --ad-account-id or set the AD_ACCOUNT_ID environment variable.";
+        "No ad account configured.\nUse --ad-account-id or set the AD_ACCOUNT_ID environment "
+        "variable.";
     zelto::echo_error(missing);
     zelto::echo_success("Created campaign 'X' (ID: 1)");
     EXPECT_EQ(out(), "");

@@ -72,7 +72,9 @@ TEST(CellText, EveryValueKind) {
         {Json::parse(R"([1, 2.5, true, null, [], {}, {"a": [{"b": false}]}])"),
          "[1, 2.5, True, None, [], {}, {'a': [{'b': False}]}]"},
         // Bad bytes become U+FFFD one by one, whatever else the text holds.
-        {std::string("a\xff" "b\xe2\x82"), "a\uFFFDb\uFFFD\uFFFD"},
+        {std::string("a\xff"
+                     "b\xe2\x82"),
+         "a\uFFFDb\uFFFD\uFFFD"},
         {std::string("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
         {std::string("\xc0\xaf"), "\uFFFD\uFFFD"},            // overlong slash
     };
@@ -96,20 +98,22 @@ TEST(NestedText, QuotingAndEscapes) {
         {std::string("nul\0x", 5), "'nul\\x00x'"},
         {"\x1b[0m", "'\\x1b[0m'"},
         {"del\x7f", "'del\\x7f'"},
-        {"a b", "'a b'"},                       // the ordinary blank stays
-        {"\u00a0", "'\\xa0'"},                  // no-break space (Zs)
-        {"\xc2\x85", "'\\x85'"},               // C1 control
+        {"a b", "'a b'"},                           // the ordinary blank stays
+        {"\u00a0", "'\\xa0'"},                      // no-break space (Zs)
+        {"\xc2\x85", "'\\x85'"},                    // C1 control
         {"zero\u200bwidth", "'zero\\u200bwidth'"},  // format character
-        {"\u2028\u2029", "'\\u2028\\u2029'"},   // line and paragraph separators
-        {"\u3000", "'\\u3000'"},                // ideographic space
-        {"\ue000", "'\\ue000'"},                // private use
-        {"\U0010fffd", "'\\U0010fffd'"},        // private use above U+FFFF
-        {"\u0378", "'\\u0378'"},                // unassigned
-        {"\U000e0001", "'\\U000e0001'"},        // format character above U+FFFF
+        {"\u2028\u2029", "'\\u2028\\u2029'"},       // line and paragraph separators
+        {"\u3000", "'\\u3000'"},                    // ideographic space
+        {"\ue000", "'\\ue000'"},                    // private use
+        {"\U0010fffd", "'\\U0010fffd'"},            // private use above U+FFFF
+        {"\u0378", "'\\u0378'"},                    // unassigned
+        {"\U000e0001", "'\\U000e0001'"},            // format character above U+FFFF
         {"Café", "'Café'"},
         {"日本", "'日本'"},
         {"😀", "'😀'"},
-        {"a\xff" "b", "'a\\xffb'"},            // a bad byte shows as its value
+        {"a\xff"
+         "b",
+         "'a\\xffb'"},  // a bad byte shows as its value
         {"\xe2\x82", "'\\xe2\\x82'"},
     };
     for (const auto& c : cases) {
@@ -143,7 +147,8 @@ TEST(JsonForm, Layout) {
          "  \"b\": []\n"
          "}"},
         {Json::parse(R"([true, false, null, -7, 18446744073709551615, 0.5, 1e16, 100.0])"),
-         "[\n  true,\n  false,\n  null,\n  -7,\n  18446744073709551615,\n  0.5,\n  1e+16,\n  100.0\n]"},
+         "[\n  true,\n  false,\n  null,\n  -7,\n  18446744073709551615,\n  0.5,\n  1e+16,\n  "
+         "100.0\n]"},
         {Json::array({std::nan(""), std::numeric_limits<double>::infinity(),
                       -std::numeric_limits<double>::infinity(), -0.0}),
          "[\n  NaN,\n  Infinity,\n  -Infinity,\n  -0.0\n]"},
@@ -159,8 +164,8 @@ TEST(JsonForm, Layout) {
 
 TEST(JsonForm, ListOfRecords) {
     EXPECT_EQ(tf::json_array_form({}), "[]");
-    EXPECT_EQ(tf::json_array_form({Json::parse(R"({"id": "1", "tags": ["a"]})"),
-                                   Json::parse(R"({"id": "2"})")}),
+    EXPECT_EQ(tf::json_array_form(
+                  {Json::parse(R"({"id": "1", "tags": ["a"]})"), Json::parse(R"({"id": "2"})")}),
               "[\n  {\n    \"id\": \"1\",\n    \"tags\": [\n      \"a\"\n    ]\n  },\n"
               "  {\n    \"id\": \"2\"\n  }\n]");
 }
@@ -180,8 +185,9 @@ TEST(TextForms, CodePointsAndUpperCase) {
     for (const auto& [text, n] : lengths) EXPECT_EQ(tf::code_points(text), n) << text;
 
     const std::pair<std::string, std::string> upper[] = {
-        {"name", "NAME"}, {"daily_budget", "DAILY_BUDGET"}, {"café", "CAFÉ"},
-        {"straße", "STRASSE"}, {"ωμέγα", "ΩΜΈΓΑ"},
+        {"name", "NAME"},   {"daily_budget", "DAILY_BUDGET"},
+        {"café", "CAFÉ"},   {"straße", "STRASSE"},
+        {"ωμέγα", "ΩΜΈΓΑ"},
     };
     for (const auto& [text, up] : upper) EXPECT_EQ(tf::upper_text(text), up) << text;
 }

@@ -196,8 +196,7 @@ std::shared_ptr<facility::Command> declare_list() {
     auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
         creative_list(ctx, {in.required_integer("limit")});
     });
-    cmd->add(
-        limit_option("creatives", 10));
+    cmd->add(limit_option("creatives", 10));
     return cmd;
 }
 
