@@ -235,6 +235,10 @@ private:
 }  // namespace
 
 ReadAnswer read_answer(std::string_view text, bool keep_all, Hold& hold, std::string_view secret) {
+    // The JSON reader takes a NUL byte for the end of its input, so that
+    // "{...}\0<more>" would read as its first part. No JSON text holds a raw
+    // NUL (inside a text it is written \u0000): such an answer is no JSON.
+    if (text.find('\0') != std::string_view::npos) return ReadAnswer{};
     Reader reader(keep_all, hold, secret);
     bool parsed = Json::sax_parse(text.begin(), text.end(), &reader);
     return reader.finish(parsed);

@@ -157,6 +157,18 @@ TEST_F(SdkTest, EveryShapeOfRefusal) {
          200, false},
         {"2xx with error", 200, R"({"error": {"message": "Quiet failure", "code": 2}})",
          "application/json", "Error: API error (2): Quiet failure", 2, true},
+        // An error that is no map holds no code; a text is its message.
+        {"error as text", 400, R"({"error": "Something odd"})", "application/json",
+         "Error: API error (400): Something odd", 400, true},
+        {"error as a number", 400, R"({"error": 17})", "application/json",
+         "Error: API error (400): HTTP 400 Bad Request", 400, true},
+        // A NUL byte is no JSON: neither the rest nor its refusal is dropped.
+        {"2xx cut by a NUL byte", 200,
+         std::string(R"({"id": "c1", "name": "Half"})") + '\0' + R"({"error": {"code": 9}})",
+         "application/json",
+         "Error: API error (200): The answer of the Velquor API could not be read (HTTP 200, not "
+         "JSON).",
+         200, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

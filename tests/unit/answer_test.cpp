@@ -89,6 +89,20 @@ TEST(ReadAnswer, NestingIsLimited) {
     EXPECT_EQ(depth, 511);
 }
 
+TEST(ReadAnswer, ANulByteIsNoJson) {
+    // The JSON reader takes a NUL for the end of its input; no JSON text
+    // holds one, so an answer with one is not read at all.
+    const std::string nul(1, '\0');
+    for (bool keep_all : {true, false}) {
+        SCOPED_TRACE(keep_all);
+        for (const std::string& text :
+             {R"({"id": "1"})" + nul, R"({"id": "1"})" + nul + R"({"error": {"code": 1}})",
+              "[1, " + nul + "2]", nul, R"({"error": "a)" + nul + R"("})"})
+            EXPECT_EQ(read(text, keep_all).outcome, Outcome::NotJson);
+    }
+    EXPECT_EQ(read(R"({"id": "\u0000"})", true).value["id"], nul);  // an escaped NUL is text
+}
+
 TEST(ReadAnswer, KeepsWhatIsAskedFor) {
     const std::string text =
         R"({"data": [1, {"b": 2}], "error": {"message": "m", "code": 3}, "z": "last"})";
