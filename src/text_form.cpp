@@ -9,6 +9,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "trellan_business/answer.h"
+
 namespace zelto::text_form {
 
 using Json = nlohmann::ordered_json;
@@ -51,9 +53,12 @@ void append_integer(std::string& out, Integer value) {
     out.append(buf, result.ptr);
 }
 
-// Text of the value kinds that have no form of their own.
+// Text of the value kinds that have no form of their own; an integer beyond
+// 64 bits is its digits.
 void append_other(std::string& out, const Json& value) {
-    if (value.is_binary()) {
+    if (auto digits = trellan_business::whole_number_digits(value)) {
+        out += *digits;
+    } else if (value.is_binary()) {
         for (std::uint8_t byte : value.get_binary()) append_hex(out, byte, 2);
     } else {
         out += "<discarded>";
@@ -292,6 +297,10 @@ void append_json_scalar(std::string& out, const Json& value) {
             break;
         }
         default: {
+            if (auto digits = trellan_business::whole_number_digits(value)) {
+                out += *digits;  // a JSON number, digit for digit
+                break;
+            }
             std::string text;
             append_other(text, value);
             append_json_string(out, text);

@@ -52,7 +52,10 @@ public:
     bool boolean(bool value) { return scalar(Json(value), 0); }
     bool number_integer(Json::number_integer_t value) { return scalar(Json(value), 0); }
     bool number_unsigned(Json::number_unsigned_t value) { return scalar(Json(value), 0); }
-    bool number_float(Json::number_float_t value, const std::string&) {
+    bool number_float(Json::number_float_t value, const std::string& lexeme) {
+        // An integer the reader could not hold in 64 bits keeps its digits.
+        if (lexeme.find_first_of(".eE") == std::string::npos)
+            return scalar(whole_number(lexeme), kText + heap_text(lexeme.size()) + lexeme.size());
         return scalar(Json(value), 0);
     }
     bool binary(Json::binary_t& value) {

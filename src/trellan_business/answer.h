@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,5 +53,24 @@ ReadAnswer read_answer(std::string_view text, bool keep_all, Hold& hold, std::st
 // nothing. Returns whether anything was replaced.
 bool blank_in_place(std::string& text, std::string_view secret);
 std::string blank(std::string text, std::string_view secret);
+
+// An integer of an answer beyond 64 bits (an id, say) is kept as the digits
+// the platform wrote, not rounded to floating point: a binary value of this
+// subtype holding its text (sign and digits). The text forms, the JSON
+// writer and the wire text of parameters write those digits as they are.
+constexpr std::uint64_t kWholeNumberSubtype = 0x7A656C746F4E554DULL;
+
+inline nlohmann::ordered_json whole_number(std::string_view digits) {
+    return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()),
+                                          kWholeNumberSubtype);
+}
+
+// The digits of a value made by whole_number(); nullopt for any other value.
+inline std::optional<std::string_view> whole_number_digits(const nlohmann::ordered_json& value) {
+    if (!value.is_binary()) return std::nullopt;
+    const auto& bytes = value.get_binary();
+    if (!bytes.has_subtype() || bytes.subtype() != kWholeNumberSubtype) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 }  // namespace trellan_business

@@ -12,6 +12,7 @@ namespace {
 std::string id_text(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) return value.dump();
+    if (auto digits = whole_number_digits(value)) return std::string(*digits);
     return "";
 }
 

@@ -180,6 +180,32 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
     return take;
 }
 
+// Compact JSON, keys in insertion order; an integer beyond 64 bits is
+// written with its digits.
+void append_compact(std::string& out, const Json& value) {
+    if (auto digits = whole_number_digits(value)) {
+        out += *digits;
+    } else if (value.is_array()) {
+        out.push_back('[');
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it != value.begin()) out.push_back(',');
+            append_compact(out, *it);
+        }
+        out.push_back(']');
+    } else if (value.is_object()) {
+        out.push_back('{');
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it != value.begin()) out.push_back(',');
+            out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
+            out.push_back(':');
+            append_compact(out, it.value());
+        }
+        out.push_back('}');
+    } else {
+        out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
 }  // namespace
 
 std::string param_text(const Json& value) {
@@ -192,7 +218,9 @@ std::string param_text(const Json& value) {
         auto result = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
         return std::string(buffer, result.ptr);
     }
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string out;
+    append_compact(out, value);
+    return out;
 }
 
 std::string encode_segment(const std::string& segment) { return percent_encode(segment, false); }
@@ -570,6 +598,10 @@ void check_read(const Response& response, const ReadAnswer& read, bool walk) {
                         c->get<std::uint64_t>(), std::numeric_limits<long long>::max()));
                 else
                     code = c->get<long long>();
+            } else if (auto digits = c != error.end() ? whole_number_digits(*c) : std::nullopt) {
+                code_text = std::string(*digits);
+                code = digits->front() == '-' ? std::numeric_limits<long long>::min()
+                                              : std::numeric_limits<long long>::max();
             }
             if (auto m = error.find("message"); m != error.end() && m->is_string())
                 message = m->get<std::string>();

@@ -85,8 +85,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Wire text of a parameter value: text as is, integers decimal, floats
-// shortest round-trip, booleans true/false, null/list/map compact JSON.
+// Wire text of a parameter value: text as is, integers decimal (one beyond
+// 64 bits with the digits it was read with), floats shortest round-trip,
+// booleans true/false, null/list/map compact JSON.
 std::string param_text(const Json& value);
 
 // Percent-encodes one path segment (unreserved characters but '.' stay).

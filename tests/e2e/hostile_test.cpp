@@ -478,7 +478,9 @@ TEST_F(Hostile, AnErrorCodeKeepsTheDigitsThePlatformSent) {
     const std::vector<Case> cases = {{"18446744073709551615", 9223372036854775807LL},
                                      {"-5", -5},
                                      {"100", 100},
-                                     {"9223372036854775807", 9223372036854775807LL}};
+                                     {"9223372036854775807", 9223372036854775807LL},
+                                     {"18446744073709551616", 9223372036854775807LL},
+                                     {"-9223372036854775809", -9223372036854775807LL - 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         server->add_fault({.method = "GET",

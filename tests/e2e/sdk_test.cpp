@@ -201,6 +201,57 @@ TEST_F(SdkTest, EveryShapeOfRefusal) {
     }
 }
 
+// Integers beyond 64 bits (ids, say) are shown and sent back with the
+// digits the platform wrote, not rounded to floating point.
+TEST_F(SdkTest, IntegersBeyondSixtyFourBitsKeepTheirDigits) {
+    const std::string big = "18446744073709551616";
+    const std::string low = "-9223372036854775809";
+    const std::string record = R"({"id": )" + big + R"(, "name": "Big", "spend_cap": )" + low +
+                               R"(, "ids": [)" + big + R"(, 1.5, 18446744073709551615]})";
+    server->add_fault({.method = "GET", .path = "/c1", .nth = 0, .status = 200, .body = record});
+    auto json = zelto({"--output", "json", "ads", "--ad-account-id", kAccount, "campaign", "get",
+                       "c1", "--fields", "id,name,spend_cap,ids"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out, "[\n  {\n    \"id\": " + big +
+                            ",\n    \"name\": \"Big\",\n    \"spend_cap\": " + low +
+                            ",\n    \"ids\": [\n      " + big +
+                            ",\n      1.5,\n      18446744073709551615\n    ]\n  }\n]\n");
+    auto table = zelto({"--output", "plain", "ads", "--ad-account-id", kAccount, "campaign", "get",
+                        "c1", "--fields", "id,ids"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out, big + "\t[" + big + ", 1.5, 18446744073709551615]\n");
+
+    server->add_fault({.method = "POST",
+                       .path = "/act_1/campaigns",
+                       .status = 200,
+                       .body = R"({"id": )" + big + "}"});
+    auto created = zelto({"ads", "--ad-account-id", kAccount, "campaign", "create", "--name", "X",
+                          "--objective", "OUTCOME_SALES"});
+    EXPECT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(created.err, "Created campaign 'X' (ID: " + big + ")\n");
+
+    // Sent back as parameters, the digits stay as they came.
+    tb::Campaign campaign("c1", &session());
+    campaign.api_get({"id"});
+    server->clear_log();
+    campaign.api_update({{"spend_cap", campaign.get("spend_cap")}, {"ids", campaign.get("ids")}});
+    auto posts = requests_to("POST", "/c1");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].form,
+              (fake_velquor::Pairs{{"spend_cap", low},
+                                   {"ids", "[" + big + ",1.5,18446744073709551615]"}}));
+
+    // The id of an object read from a page.
+    server->add_fault({.method = "GET",
+                       .path = "/act_1/campaigns",
+                       .status = 200,
+                       .body = R"({"data": [{"id": )" + big + "}]}"});
+    std::vector<std::string> ids;
+    for (const auto& object : tb::Drumsay(kAccount, &session()).get_campaigns({"id"}))
+        ids.push_back(object.get_id());
+    EXPECT_EQ(ids, std::vector<std::string>{big});
+}
+
 TEST_F(SdkTest, AnyIdIsExactlyOnePathSegment) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"a/b", "a%2Fb"},

@@ -1,6 +1,7 @@
 // The answer reader: nesting limit, what it keeps, what it holds, and the
 // blanking of the token.
 #include "trellan_business/answer.h"
+#include "trellan_business/session.h"
 
 #include <string>
 #include <vector>
@@ -101,6 +102,39 @@ TEST(ReadAnswer, ANulByteIsNoJson) {
             EXPECT_EQ(read(text, keep_all).outcome, Outcome::NotJson);
     }
     EXPECT_EQ(read(R"({"id": "\u0000"})", true).value["id"], nul);  // an escaped NUL is text
+}
+
+TEST(ReadAnswer, IntegersBeyondSixtyFourBitsKeepTheirDigits) {
+    struct Case {
+        std::string text;
+        Json::value_t type;
+    };
+    const std::vector<Case> cases = {
+        {"18446744073709551616", Json::value_t::binary},
+        {"-9223372036854775809", Json::value_t::binary},
+        {"123456789012345678901234567890", Json::value_t::binary},
+        {"18446744073709551615", Json::value_t::number_unsigned},
+        {"-9223372036854775808", Json::value_t::number_integer},
+        {"1e30", Json::value_t::number_float},
+        {"18446744073709551616.0", Json::value_t::number_float},
+        {"1E20", Json::value_t::number_float},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (bool keep_all : {true, false}) {
+            auto answer = read(R"({"error": {"code": )" + c.text + "}}", keep_all);
+            ASSERT_EQ(answer.outcome, Outcome::Json);
+            const Json& code = (*answer.error)["code"];
+            EXPECT_EQ(code.type(), c.type);
+            EXPECT_EQ(tb::whole_number_digits(code).has_value(), c.type == Json::value_t::binary);
+            if (c.type == Json::value_t::binary) EXPECT_EQ(*tb::whole_number_digits(code), c.text);
+        }
+    }
+    EXPECT_FALSE(tb::whole_number_digits(Json::binary({'1'})));  // other binary values
+    EXPECT_FALSE(tb::whole_number_digits(Json("18446744073709551616")));
+    EXPECT_EQ(tb::param_text(tb::whole_number("-18446744073709551616")), "-18446744073709551616");
+    EXPECT_EQ(tb::param_text(Json::array({tb::whole_number("18446744073709551616"), 1.5, "a"})),
+              R"([18446744073709551616,1.5,"a"])");
 }
 
 TEST(ReadAnswer, KeepsWhatIsAskedFor) {
