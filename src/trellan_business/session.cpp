@@ -257,6 +257,7 @@ struct Session::Impl {
     bool resend_stopped = false;
     bool headers_done = false;  // the empty line that ends the headers came
     bool sent = false;          // the request has gone out whole
+    bool interim = false;       // the headers being read are those of a 1xx answer
     std::chrono::steady_clock::time_point sent_at;
     std::chrono::seconds deadline{0};
     bool deadline_hit = false;
@@ -290,7 +291,13 @@ struct Session::Impl {
         auto* impl = static_cast<Impl*>(user);
         std::string line(data, size * count);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        impl->mark_sent();
+        if (line.rfind("HTTP/", 0) == 0) {
+            // An interim answer (1xx: a "100 Continue" asks for the body of
+            // an upload) comes before the request has gone out whole.
+            std::size_t sp1 = line.find(' ');
+            impl->interim = sp1 != std::string::npos && line.compare(sp1 + 1, 1, "1") == 0;
+        }
+        if (!impl->interim) impl->mark_sent();
         if (line.empty()) {
             impl->headers_done = true;
         } else if (line.rfind("HTTP/", 0) == 0) {
@@ -384,6 +391,7 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     impl.resend_stopped = false;
     impl.headers_done = false;
     impl.sent = false;
+    impl.interim = false;
     impl.deadline = std::chrono::seconds(settings.timeout_seconds * kDeadlineTimeouts);
     impl.deadline_hit = false;
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -580,6 +581,30 @@ TEST_F(SdkTest, LargeUploadsAreStreamedAndHashed) {
     EXPECT_THROW(missing.remote_create(), std::runtime_error);
     EXPECT_EQ(requests().size(), 2u);
     fs::remove(path);
+}
+
+// The deadline of an answer runs from the end of the upload: a platform that
+// asks for the body with "100 Continue" does not start it early, so a long
+// upload over a slow uplink is not cut.
+TEST_F(SdkTest, ASlowUploadIsNotCutByTheAnswerDeadline) {
+    const std::uint64_t size = 80ull * 1024 * 1024;  // about 6.5 s at the rate below
+    std::string path = e2e::temp_file("slow.png", "");
+    {
+        int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        ::close(fd);
+    }
+    server->read_bodies_slowly(256 * 1024, 20);
+    session(1);  // ZELTO_TIMEOUT=1: an answer must come within 5 s
+    tb::AdImage image(kAccount);
+    image.set(tb::AdImage::Field::filename, path);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(image.remote_create());
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    auto log = requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].files[0]["size"], size);
+    std::filesystem::remove(path);
 }
 
 // Only a regular file is uploaded: a pipe or a device would block the run

@@ -169,6 +169,8 @@ struct Server::Impl {
     Json insights;
     std::string me = "me";
     int page_size = 25;
+    std::atomic<std::size_t> body_chunk{0};  // request bodies read this much at a time (0: at once)
+    std::atomic<int> body_pause_ms{0};
     long long next_id = 23850000001LL;
     std::vector<FaultSlot> faults;
     std::vector<LoggedRequest> log;
@@ -352,10 +354,20 @@ struct Server::Impl {
 
     // Reads one request from `fd`; false when the connection ended.
     bool read_request(int fd, std::string& buffer, Incoming& in) {
+        bool in_body = false;
         auto read_more = [&]() -> bool {
             char chunk[262144];
+            std::size_t want = sizeof chunk;
+            if (in_body && body_chunk > 0) {
+                // A slow uplink: the body comes in small pieces, apart.
+                want = std::min(want, body_chunk.load());
+                std::unique_lock lock(mutex);
+                wake.wait_for(lock, std::chrono::milliseconds(body_pause_ms.load()),
+                              [&] { return stopping.load(); });
+                if (stopping) return false;
+            }
             for (;;) {
-                ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+                ssize_t n = ::recv(fd, chunk, want, 0);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) return false;
                 buffer.append(chunk, static_cast<std::size_t>(n));
@@ -396,6 +408,7 @@ struct Server::Impl {
 
         if (http::lower(in.header("expect")) == "100-continue")
             if (!send_all(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return false;
+        in_body = true;
 
         std::string content_type = in.header("content-type");
         std::unique_ptr<http::MultipartReader> multipart;
@@ -718,6 +731,11 @@ std::vector<std::string> Server::edge(const std::string& parent, const std::stri
 void Server::set_page_size(int size) {
     std::lock_guard lock(impl_->mutex);
     impl_->page_size = size > 0 ? size : 25;
+}
+
+void Server::read_bodies_slowly(std::size_t bytes, int pause_ms) {
+    impl_->body_chunk = bytes;
+    impl_->body_pause_ms = pause_ms;
 }
 
 void Server::add_fault(Fault fault) {

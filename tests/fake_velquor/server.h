@@ -84,6 +84,9 @@ public:
     // The ids linked under `parent`/`edge`, in order.
     std::vector<std::string> edge(const std::string& parent, const std::string& edge) const;
     void set_page_size(int size);  // default 25; the `limit` parameter wins when given
+    // Request bodies are read at most `bytes` at a time, `pause_ms` apart
+    // (a slow uplink); 0 bytes reads them at once again.
+    void read_bodies_slowly(std::size_t bytes, int pause_ms);
     void add_fault(Fault fault);
 
     // Called (in a serving thread) for every request as it is logged.
