@@ -478,7 +478,8 @@ std::string path_of(const std::string& base, const std::vector<std::string>& seg
     for (const auto& s : segments) {
         // An empty segment would turn "/{id}/edge" into another path.
         if (s.empty()) throw std::invalid_argument("an empty id cannot be sent to the Velquor API");
-        url += "/" + encode_segment(s);
+        url += '/';
+        url += encode_segment(s);
     }
     return url;
 }

@@ -172,6 +172,16 @@ TEST_F(ProductSet, CreateSendsWhatWasGiven) {
         EXPECT_EQ(server->edge("501", "sarvishs").back(), id);
     }
 
+    // A name that is not UTF-8 goes out as given and comes back readable.
+    server->clear_log();
+    Result r =
+        zelto({"ads", "product-set", "create", "--catalog-id", "502", "--name", "bad\xffname"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(requests()[0].form, (Pairs{{"name", "bad\xffname"}}));
+    r = zelto({"--output", "plain", "ads", "product-set", "list", "--catalog-id", "502"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("bad\xef\xbf\xbdname"), std::string::npos) << r.out;
+
     // Without --catalog-id or --name the command does not run.
     for (const Args& args : {Args{"--name", "N"}, Args{"--catalog-id", "501"}}) {
         server->clear_log();

@@ -127,7 +127,7 @@ struct Answer {
 Answer json_answer(int status, const Json& body) {
     Answer a;
     a.status = status;
-    a.body = body.dump();
+    a.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return a;
 }
 
@@ -520,7 +520,7 @@ struct Server::Impl {
                          {{"cursors", {{"after", cursor}}},
                           {"next", "http://127.0.0.1:" + std::to_string(port) +
                                        "/v1/_next?after=" + cursor}}}};
-                    a.body = page.dump();
+                    a.body = page.dump(-1, ' ', false, Json::error_handler_t::replace);
                     if (!f.endless_member.empty()) {
                         // Spliced in as text: the member is sent, not read here.
                         std::size_t end_of_object = a.body.find("}]");

@@ -441,7 +441,7 @@ void creative_get(const Context& ctx, const GetValues& v) {
 
 void creative_delete(const Context&, const DeleteValues& v) {
     AdCreative creative(v.creative_id);
-    delete_confirmed(creative, {"creative", v.force});
+    delete_confirmed(creative, {"creative", v.force, ""});
 }
 
 }  // namespace
