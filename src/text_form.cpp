@@ -28,20 +28,6 @@ bool all_ascii(std::string_view text) {
     return true;
 }
 
-bool valid_utf8(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        Decoded d = decode_at(text, pos);
-        if (!d.valid) return false;
-        pos += d.length;
-    }
-    return true;
-}
-
 void append_hex(std::string& out, std::uint32_t value, int digits) {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += HEX[(value >> shift) & 0xF];
 }
@@ -576,6 +562,20 @@ std::string visible_controls(std::string_view text, bool keep_lines) {
         pos += d.length;
     }
     return out;
+}
+
+bool valid_utf8(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        Decoded d = decode_at(text, pos);
+        if (!d.valid) return false;
+        pos += d.length;
+    }
+    return true;
 }
 
 }  // namespace zelto::text_form

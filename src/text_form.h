@@ -60,4 +60,7 @@ void append_utf8(std::string& out, char32_t code_point);
 // breaks and tabs stay as they are.
 std::string visible_controls(std::string_view text, bool keep_lines);
 
+// Whether `text` is well-formed UTF-8.
+bool valid_utf8(std::string_view text);
+
 }  // namespace zelto::text_form

@@ -306,17 +306,6 @@ std::string pixel_terms_link(const std::string& business_id) {
            "?business_id=" + query_encoded(business_id);
 }
 
-// The "error_user_msg" of a refusal as text; empty when it has none.
-std::string user_message(const tb::TrellanRequestError& error) {
-    if (!error.body() || !error.body()->is_object()) return "";
-    const Json& body = *error.body();
-    auto it = body.find("error");
-    if (it == body.end() || !it->is_object()) return "";
-    auto msg = it->find("error_user_msg");
-    if (msg == it->end() || msg->is_null()) return "";
-    return text_form::cell_text(*msg);
-}
-
 // The id of the authenticated user, as read from "me" (null when the answer
 // holds none).
 Json current_user_id() {

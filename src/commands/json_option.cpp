@@ -19,15 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool valid_utf8(const std::string& text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto decoded = text_form::decode_at(text, pos);
-        if (!decoded.valid) return false;
-        pos += decoded.length;
-    }
-    return true;
-}
-
 // The reader's error text without its "[json.exception.<kind>.N] " tag.
 std::string reader_error_text(const std::exception& error) {
     std::string what = error.what();
@@ -143,7 +134,7 @@ std::string read_option_file(const std::string& path, const std::string& flag) {
                        std::to_string(MAX_JSON_FILE_BYTES >> 20) + " MB)");
         }
     }
-    if (in.bad() || !valid_utf8(text)) fail_usage(flag + ": cannot read file: " + path);
+    if (in.bad() || !text_form::valid_utf8(text)) fail_usage(flag + ": cannot read file: " + path);
     return text;
 }
 

@@ -116,16 +116,22 @@ void fail_usage(const std::string& message) {
     throw Exit{2};
 }
 
+std::string user_message(const TrellanRequestError& error) {
+    if (!error.body() || !error.body()->is_object()) return "";
+    const auto& body = *error.body();
+    auto it = body.find("error");
+    if (it == body.end() || !it->is_object()) return "";
+    auto msg = it->find("error_user_msg");
+    if (msg == it->end() || !truthy(*msg)) return "";
+    return text_form::cell_text(*msg);
+}
+
 std::string api_error_text(const TrellanRequestError& error, ApiErrorLine form) {
     std::string line =
         "API error (" + error.api_error_code_text() + "): " + error.api_error_message();
-    if (form == ApiErrorLine::WithUserMessage && error.body() && error.body()->is_object()) {
-        const auto& body = *error.body();
-        auto it = body.find("error");
-        if (it != body.end() && it->is_object()) {
-            auto msg = it->find("error_user_msg");
-            if (msg != it->end() && truthy(*msg)) line += "\n" + text_form::cell_text(*msg);
-        }
+    if (form == ApiErrorLine::WithUserMessage) {
+        const std::string message = user_message(error);
+        if (!message.empty()) line += "\n" + message;
     }
     return line;
 }

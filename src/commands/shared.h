@@ -80,6 +80,10 @@ facility::Option fields_option();
 // "error_user_msg" when the refusal carries a non-empty one.
 enum class ApiErrorLine { Short, WithUserMessage };
 
+// The platform's "error_user_msg" of a refusal in its text form; empty when
+// the refusal carries none (or one that does not count as something).
+std::string user_message(const trellan_business::TrellanRequestError& error);
+
 // The text of the API error line in `form` (without the "Error: " prefix).
 std::string api_error_text(const trellan_business::TrellanRequestError& error,
                            ApiErrorLine form = ApiErrorLine::Short);
