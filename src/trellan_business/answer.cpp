@@ -247,34 +247,90 @@ ReadAnswer read_answer(std::string_view text, bool keep_all, Hold& hold, std::st
     return reader.finish(parsed);
 }
 
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Knuth-Morris-Pratt over a text given as units (a byte, or a byte written
+// %XX): every unit is looked at a bounded number of times, whatever the
+// secret and the text. `next(pos)` yields the byte of the unit at `pos` and
+// moves `pos` past it. Returns the spans [start, end) of the text that hold
+// the secret, in order, not overlapping.
+template <class Next>
+std::vector<std::pair<std::size_t, std::size_t>> find_spans(std::string_view text,
+                                                            std::string_view secret,
+                                                            const std::vector<std::size_t>& fail,
+                                                            Next next) {
+    const std::size_t m = secret.size();
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    // The start of each of the last m units, round.
+    std::vector<std::size_t> starts(m);
+    std::size_t units = 0;
+    for (std::size_t pos = 0, k = 0; pos < text.size();) {
+        starts[units % m] = pos;
+        const char c = next(pos);
+        ++units;
+        while (k > 0 && c != secret[k]) k = fail[k - 1];
+        if (c == secret[k]) ++k;
+        if (k == m) {
+            spans.emplace_back(starts[(units - m) % m], pos);
+            k = 0;  // matches do not overlap
+        }
+    }
+    return spans;
+}
+
+}  // namespace
+
 bool blank_in_place(std::string& text, std::string_view secret) {
     const std::size_t m = secret.size();
     if (m == 0 || text.size() < m) return false;
-    // Knuth-Morris-Pratt: every byte of the text is looked at a bounded
-    // number of times, whatever the secret and the text.
     std::vector<std::size_t> fail(m, 0);
     for (std::size_t i = 1, k = 0; i < m; ++i) {
         while (k > 0 && secret[i] != secret[k]) k = fail[k - 1];
         if (secret[i] == secret[k]) ++k;
         fail[i] = k;
     }
-    std::string out;
-    std::size_t copied = 0;  // text before this is in `out`
-    bool any = false;
-    for (std::size_t i = 0, k = 0; i < text.size(); ++i) {
-        while (k > 0 && text[i] != secret[k]) k = fail[k - 1];
-        if (text[i] == secret[k]) ++k;
-        if (k == m) {
-            std::size_t start = i + 1 - m;
-            if (!any) out.reserve(text.size());
-            out.append(text, copied, start - copied);
-            out += "***";
-            copied = i + 1;
-            any = true;
-            k = 0;  // matches do not overlap
+    // The secret as it is, and percent-encoded (any of its bytes as %XX,
+    // with either case of hex digits), as a URL or a form would echo it.
+    auto raw = find_spans(text, secret, fail, [&](std::size_t& pos) { return text[pos++]; });
+    auto encoded = find_spans(text, secret, fail, [&](std::size_t& pos) {
+        if (text[pos] == '%' && pos + 2 < text.size()) {
+            const int high = hex_value(text[pos + 1]);
+            const int low = hex_value(text[pos + 2]);
+            if (high >= 0 && low >= 0) {
+                pos += 3;
+                return static_cast<char>(high * 16 + low);
+            }
         }
+        return text[pos++];
+    });
+    if (raw.empty() && encoded.empty()) return false;
+
+    // Both lists are in order: walk them together, each stretch of text
+    // covered by one or more overlapping spans becomes one "***".
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;  // text before this is in `out`
+    std::size_t r = 0, e = 0;
+    while (r < raw.size() || e < encoded.size()) {
+        auto span = (e == encoded.size() || (r < raw.size() && raw[r].first <= encoded[e].first))
+                        ? raw[r++]
+                        : encoded[e++];
+        if (span.first < copied) {
+            // Overlaps the stretch just blanked: it only widens it.
+            if (span.second > copied) copied = span.second;
+            continue;
+        }
+        out.append(text, copied, span.first - copied);
+        out += "***";
+        copied = span.second;
     }
-    if (!any) return false;
     out.append(text, copied, std::string::npos);
     text = std::move(out);
     return true;

@@ -44,6 +44,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file of an upload could not be sent as it was announced: it could not
+// be read, or it changed while it was sent. Nothing was uploaded.
+class UploadFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // An answer, or a walk of pages, holds more than the run keeps in memory.
 // what() names the limit.
 class AnswerLimitError : public std::runtime_error {

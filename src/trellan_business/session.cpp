@@ -4,10 +4,15 @@
 #include "trellan_business/session.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -180,6 +185,49 @@ std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* use
     return take;
 }
 
+// The file of an upload, read from disk while it is sent. The part
+// announces `size`, the file's size when the part was built; exactly that
+// many bytes go out. A file that ends sooner, or holds more (it changed
+// while it was sent), stops the transfer before its last bytes, so the
+// server never takes it for a whole request and no byte of the file can
+// pass for the next request on the connection.
+struct FileSource {
+    std::FILE* file = nullptr;
+    std::string path;
+    curl_off_t size = 0;
+    curl_off_t sent = 0;
+    std::string failure;  // why the transfer was stopped
+
+    ~FileSource() {
+        if (file) std::fclose(file);
+    }
+};
+
+std::size_t on_file_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* source = static_cast<FileSource*>(user);
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<curl_off_t>(static_cast<curl_off_t>(size * count), source->size - source->sent));
+    if (want == 0) return 0;
+    const std::size_t got = std::fread(buffer, 1, want, source->file);
+    auto changed = [&](const std::string& how) {
+        source->failure = "the file '" + source->path + "' changed while it was sent: " + how;
+        return CURL_READFUNC_ABORT;
+    };
+    if (got < want) {
+        if (std::ferror(source->file)) {
+            source->failure = "cannot read the file '" + source->path + "'";
+            return CURL_READFUNC_ABORT;
+        }
+        return changed("it ended after " + std::to_string(source->sent + got) + " of the " +
+                       std::to_string(source->size) + " bytes announced");
+    }
+    source->sent += static_cast<curl_off_t>(got);
+    if (source->sent == source->size && std::fgetc(source->file) != EOF)
+        return changed("it holds more than the " + std::to_string(source->size) +
+                       " bytes announced");
+    return got;
+}
+
 // Compact JSON, keys in insertion order; an integer beyond 64 bits is
 // written with its digits.
 void append_compact(std::string& out, const Json& value) {
@@ -278,14 +326,20 @@ struct Session::Impl {
         std::string auth = "Authorization: Bearer " + settings.access_token;
         headers = curl_slist_append(nullptr, auth.c_str());
         headers = curl_slist_append(headers, "Accept: application/json");
+        // libcurl asks a large body's permission with "Expect: 100-continue"
+        // and, refused with a 417, sends the request again without it: a
+        // second send of a write. Bodies go out without asking.
+        headers = curl_slist_append(headers, "Expect:");
         form_headers = curl_slist_append(nullptr, auth.c_str());
         form_headers = curl_slist_append(form_headers, "Accept: application/json");
+        form_headers = curl_slist_append(form_headers, "Expect:");
         form_headers =
             curl_slist_append(form_headers, "Content-Type: application/x-www-form-urlencoded");
     }
 
     Response perform(const SessionSettings& settings, const std::string& method,
-                     const std::string& url, const std::string* form, curl_mime* mime);
+                     const std::string& url, const std::string* form, curl_mime* mime,
+                     const FileSource* file = nullptr);
 
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
         auto* impl = static_cast<Impl*>(user);
@@ -376,7 +430,8 @@ Session::~Session() = default;
 // One attempt: prepares the handle for `method`, performs it and returns the
 // answer; transport failures raise TransportError.
 Response Session::Impl::perform(const SessionSettings& settings, const std::string& method,
-                                const std::string& url, const std::string* form, curl_mime* mime) {
+                                const std::string& url, const std::string* form, curl_mime* mime,
+                                const FileSource* file) {
     const bool plain_http = lower(settings.base_url).rfind("http://", 0) == 0;
     Impl& impl = *this;
     ensure_handle(settings);
@@ -446,6 +501,9 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
                              blank(std::move(reason), settings.access_token));
     };
     if (code != CURLE_OK) {
+        // The file of an upload could not be sent as announced: the upload
+        // failed, whatever became of the connection (libcurl closes it).
+        if (file && !file->failure.empty()) throw UploadFileError(file->failure);
         if (impl.resend_stopped && impl.write)
             fail(
                 "the connection closed before the answer came; the request was not sent again, "
@@ -456,8 +514,6 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
             fail("no complete answer within " + std::to_string(impl.deadline.count()) + " seconds");
         if (code == CURLE_WRITE_ERROR)
             fail("the answer is larger than " + std::to_string(kMaxAnswerBytes >> 20) + " MB");
-        if (code == CURLE_READ_ERROR && mime)
-            throw std::runtime_error("cannot read the file to upload");
         fail(impl.error[0] ? impl.error : curl_easy_strerror(code));
     }
     // A connection closed before the headers ended gives no answer, even
@@ -516,6 +572,26 @@ Response Session::request(const std::string& method, const std::vector<std::stri
     }
 }
 
+namespace {
+
+// The content type of a file part, told by the file name's suffix.
+const char* content_type_of(const std::string& file_name) {
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {".gif", "image/gif"},       {".jpg", "image/jpeg"},    {".jpeg", "image/jpeg"},
+        {".png", "image/png"},       {".svg", "image/svg+xml"}, {".txt", "text/plain"},
+        {".htm", "text/html"},       {".html", "text/html"},    {".pdf", "application/pdf"},
+        {".xml", "application/xml"},
+    };
+    const std::string name = lower(file_name);
+    for (const auto& [suffix, type] : kTypes) {
+        const std::size_t n = std::strlen(suffix);
+        if (name.size() >= n && name.compare(name.size() - n, n, suffix) == 0) return type;
+    }
+    return "application/octet-stream";
+}
+
+}  // namespace
+
 Response Session::upload(const std::vector<std::string>& segments, const Params& params,
                          const FilePart& file) {
     std::error_code error;
@@ -528,10 +604,18 @@ Response Session::upload(const std::vector<std::string>& segments, const Params&
     if (!std::filesystem::is_regular_file(status))
         throw std::runtime_error("cannot read the file '" + file.path +
                                  "': it is not a regular file");
-    if (FILE* probe = std::fopen(file.path.c_str(), "rb"))
-        std::fclose(probe);
-    else
+    // The size is taken from the file that was opened, so what is announced
+    // and what is read are one file, even if the path changes meanwhile.
+    FileSource source;
+    source.path = file.path;
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat opened {};
+    if (fd < 0 || ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        !(source.file = ::fdopen(fd, "rb"))) {
+        if (fd >= 0) ::close(fd);
         throw std::runtime_error("cannot read the file '" + file.path + "'");
+    }
+    source.size = static_cast<curl_off_t>(opened.st_size);
 
     impl_->ensure_handle(settings_);
     curl_mime* mime = curl_mime_init(impl_->easy);
@@ -549,10 +633,12 @@ Response Session::upload(const std::vector<std::string>& segments, const Params&
     curl_mimepart* part = curl_mime_addpart(mime);
     curl_mime_name(part, file.field.c_str());
     // The file is read from disk while it is sent, never whole into memory.
-    if (curl_mime_filedata(part, file.path.c_str()) != CURLE_OK)
-        throw std::runtime_error("cannot read the file '" + file.path + "'");
+    // There is no seek callback: the part cannot be rewound to go out twice.
+    curl_mime_data_cb(part, source.size, on_file_read, nullptr, nullptr, &source);
     curl_mime_filename(part, file.file_name.c_str());
-    return impl_->perform(settings_, "POST", path_of(settings_.base_url, segments), nullptr, mime);
+    curl_mime_type(part, content_type_of(file.file_name));
+    return impl_->perform(settings_, "POST", path_of(settings_.base_url, segments), nullptr, mime,
+                          &source);
 }
 
 namespace {

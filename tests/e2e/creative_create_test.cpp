@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -669,6 +670,54 @@ TEST_F(CreativeCreate, AnUnreadableFileIsAnUploadFailure) {
                   image + "'\n");
     EXPECT_TRUE(requests().empty());
     fs::remove_all(dir);
+}
+
+// A file that changes while it is sent: exactly the bytes its part announced
+// go out or none. A file grown by a request's text must not let that text
+// reach the server as a request of its own (with the token), and a file cut
+// short must not leave the server waiting for the rest.
+TEST_F(CreativeCreate, AFileThatChangesWhileItIsSentIsAnUploadFailure) {
+    constexpr off_t kSize = 64 << 20;  // more than the connection buffers hold
+    const std::string smuggled = "DELETE /v1/victim HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& path)> change;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"grows",
+         [&](const std::string& path) {
+             std::string tail;
+             for (int i = 0; i < 64; ++i) tail += smuggled;
+             std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+         },
+         "it holds more than the 67108864 bytes announced"},
+        {"shrinks", [](const std::string& path) { ::truncate(path.c_str(), kSize / 2); },
+         "it ended after 33554432 of the 67108864 bytes announced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        server->clear_log();
+        server->put_object("victim", {{"name", "Victim"}});
+        const std::string image = media.file("changing.png", "");
+        ASSERT_EQ(::truncate(image.c_str(), kSize), 0);
+        const std::string sent_path = fs::canonical(image).string();
+        server->on_request_head([&](const std::string& method, const std::string& path) {
+            if (method == "POST" && path == IMAGES) c.change(image);
+        });
+        Result r = create({"--page-id", "9", "--image", image, "--link-url", "https://e.example"});
+        server->on_request_head(nullptr);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, "Uploading image changing.png...\nError: Image upload failed: the file '" +
+                             sent_path + "' changed while it was sent: " + c.reason + "\n");
+        EXPECT_EQ(r.out, "");
+        for (const auto& request : requests()) {
+            EXPECT_NE(request.method, "DELETE");
+            EXPECT_NE(request.path, CREATES);
+        }
+        EXPECT_TRUE(server->object("victim"));
+        EXPECT_TRUE(server->edge("act_1", "ad_images").empty());
+    }
 }
 
 // ---------------------------------------------------------------------------

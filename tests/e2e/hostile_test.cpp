@@ -3,6 +3,7 @@
 // documented status, without crashing, showing the token, running without
 // end or growing without bound.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,12 @@ TEST_F(Hostile, TheTokenIsBlankedInWhatARefusalShowsHoweverItIsWritten) {
          "Error: API error (2): ***!\n"},
         {"as the error itself", 400, R"({"error": "t\u00f6k/en-42"})",
          "Error: API error (400): ***\n"},
+        {"percent-encoded, as a URL echoes it", 400,
+         R"({"error": {"message": "GET /x?access_token=t%C3%B6k%2Fen-42&a=1", "code": 190}})",
+         "Error: API error (190): GET /x?access_token=***&a=1\n"},
+        {"percent-encoded in lower case, every byte", 400,
+         R"({"error": {"message": "%74%c3%b6%6b%2f%65%6e%2d%34%32.", "code": 190}})",
+         "Error: API error (190): ***.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +160,14 @@ TEST_F(Hostile, TheTokenIsBlankedInWhatARefusalShowsHoweverItIsWritten) {
                        .body = R"({"error": {"message": "No", "code": 100, "t\u00f6k/en-42": 1,
                                              "error_user_msg": "Token t\u00f6k\/en-42 expired"}})"});
     auto r = zelto(campaign_create("X"));
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "Error: API error (100): No\nToken *** expired\n");
+    server->add_fault({.method = "POST",
+                       .path = "/act_1/campaigns",
+                       .status = 400,
+                       .body = R"({"error": {"message": "No", "code": 100,
+                                             "error_user_msg": "Token t%C3%B6k%2fen-42 expired"}})"});
+    r = zelto(campaign_create("X"));
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.err, "Error: API error (100): No\nToken *** expired\n");
     try {
@@ -466,6 +481,27 @@ TEST_F(Hostile, ControlCharactersReachATerminalOnlyAsEscapes) {
     EXPECT_EQ(tty.err, "Error: API error (2): no\\x1b[2J\n");
     piped = zelto({"ads", "--ad-account-id", "act_1", "catalog", "list"});
     EXPECT_EQ(piped.err, "Error: API error (2): no\x1b[2J\n");
+}
+
+// A write whose body is large enough for a client to ask leave with
+// "Expect: 100-continue", refused with a 417 and an error: the refusal is
+// reported as such, and the request goes out once.
+TEST_F(Hostile, A417ToALargeWriteIsARefusal) {
+    const std::string targeting =
+        e2e::temp_file("targeting.json", R"({"geo_locations": {"countries": ["US"]}, "note": ")" +
+                                             std::string(3 << 20, 'x') + "\"}");
+    server->add_fault({.method = "POST",
+                       .path = "/act_1/ad_sets",
+                       .status = 417,
+                       .body = R"({"error": {"message": "Expectation refused", "code": 417}})",
+                       .refuse_expectation = true});
+    auto r = zelto({"ads", "--ad-account-id", kAccount, "pellock", "create", "c1", "--name", "S",
+                    "--optimization-goal", "LINK_CLICKS", "--billing-event", "IMPRESSIONS",
+                    "--targeting", "@" + targeting});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "Error: API error (417): Expectation refused\n");
+    EXPECT_EQ(count("POST", "/act_1/ad_sets"), 1u);
+    std::filesystem::remove(targeting);
 }
 
 TEST_F(Hostile, AnErrorCodeKeepsTheDigitsThePlatformSent) {

@@ -140,6 +140,7 @@ struct Incoming {
     std::vector<http::MultipartReader::File> files;
     bool multipart = false;
     bool keep_alive = true;
+    bool early = false;  // answered before its body was read
 
     std::string header(const std::string& name) const {
         for (const auto& [k, v] : headers)
@@ -175,6 +176,7 @@ struct Server::Impl {
     std::vector<FaultSlot> faults;
     std::vector<LoggedRequest> log;
     std::function<void(const LoggedRequest&)> listener;
+    std::function<void(const std::string&, const std::string&)> head_listener;
     bool keep_log = true;
 
     int listen_fd = -1;
@@ -353,7 +355,7 @@ struct Server::Impl {
     // -- HTTP ----------------------------------------------------------------
 
     // Reads one request from `fd`; false when the connection ended.
-    bool read_request(int fd, std::string& buffer, Incoming& in) {
+    bool read_request(int fd, std::string& buffer, Incoming& in, int number) {
         bool in_body = false;
         auto read_more = [&]() -> bool {
             char chunk[262144];
@@ -406,8 +408,20 @@ struct Server::Impl {
         std::string connection = http::lower(in.header("connection"));
         in.keep_alive = version == "HTTP/1.1" ? connection != "close" : connection == "keep-alive";
 
-        if (http::lower(in.header("expect")) == "100-continue")
+        std::function<void(const std::string&, const std::string&)> on_head;
+        {
+            std::lock_guard lock(mutex);
+            on_head = head_listener;
+        }
+        if (on_head) on_head(in.method, describe(in, number).path);
+
+        if (http::lower(in.header("expect")) == "100-continue") {
+            if (refused_expectation(in, number)) {
+                in.early = true;
+                return true;
+            }
             if (!send_all(fd, "HTTP/1.1 100 Continue\r\n\r\n")) return false;
+        }
         in_body = true;
 
         std::string content_type = in.header("content-type");
@@ -493,6 +507,22 @@ struct Server::Impl {
         return req;
     }
 
+    // Whether a fault refuses the expectation of the request whose headers
+    // are in `in` (its answer then comes from answer(), which counts it).
+    bool refused_expectation(const Incoming& in, int connection) {
+        std::lock_guard lock(mutex);
+        LoggedRequest req = describe(in, connection);
+        for (const auto& slot : faults) {
+            const Fault& f = slot.fault;
+            if (!f.refuse_expectation) continue;
+            if (!f.method.empty() && f.method != req.method) continue;
+            if (!f.path.empty() && f.path != req.path) continue;
+            const int n = slot.seen + 1;
+            if (f.nth == 0 || (n >= f.nth && n < f.nth + std::max(1, f.times))) return true;
+        }
+        return false;
+    }
+
     Answer answer(const Incoming& in, int connection) {
         std::lock_guard lock(mutex);
         LoggedRequest req = describe(in, connection);
@@ -502,6 +532,7 @@ struct Server::Impl {
             const Fault& f = slot.fault;
             if (!f.method.empty() && f.method != req.method) continue;
             if (!f.path.empty() && f.path != req.path) continue;
+            if (in.early && !f.refuse_expectation) continue;
             int n = ++slot.seen;
             if (f.nth == 0 || (n >= f.nth && n < f.nth + std::max(1, f.times))) {
                 Answer a;
@@ -572,7 +603,7 @@ struct Server::Impl {
             Incoming in;
             bool ok;
             try {
-                ok = read_request(fd, buffer, in);
+                ok = read_request(fd, buffer, in, number);
             } catch (const std::exception&) {
                 ok = false;
             }
@@ -746,6 +777,11 @@ void Server::add_fault(Fault fault) {
 void Server::on_request(std::function<void(const LoggedRequest&)> listener) {
     std::lock_guard lock(impl_->mutex);
     impl_->listener = std::move(listener);
+}
+
+void Server::on_request_head(std::function<void(const std::string&, const std::string&)> listener) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->head_listener = std::move(listener);
 }
 
 void Server::keep_log(bool keep) {

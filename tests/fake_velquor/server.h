@@ -58,6 +58,11 @@ struct Fault {
     // `endless_member`, when set, is the JSON of a member "x" of that object.
     std::size_t endless_page_bytes = 0;
     std::string endless_member;
+    // A request that asks "Expect: 100-continue" gets this fault's answer
+    // in place of the 100 Continue, before its body is read (which the
+    // client then does not send). A request that does not ask gets the
+    // answer after its body, as usual.
+    bool refuse_expectation = false;
 };
 
 class Server {
@@ -91,6 +96,10 @@ public:
 
     // Called (in a serving thread) for every request as it is logged.
     void on_request(std::function<void(const LoggedRequest&)> listener);
+    // Called (in a serving thread, without the server's lock) with the
+    // method and decoded path of every request whose headers have arrived,
+    // before its body is read.
+    void on_request_head(std::function<void(const std::string&, const std::string&)> listener);
     void keep_log(bool keep);  // default true; a long-running server turns it off
 
     std::vector<LoggedRequest> requests() const;

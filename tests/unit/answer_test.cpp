@@ -45,6 +45,17 @@ TEST(Blank, EveryOccurrenceInOnePass) {
         {"**", "*", "******"},
         {"a***b", "**", "a****b"},
         {"t\xc3\xb6k", "\xc3\xb6", "t***k"},
+        // Percent-encoded echoes, in either case of hex digits, whole or in part.
+        {"see EAAB%2Btok%2Fen%3D%3D", "EAAB+tok/en==", "see ***"},
+        {"see EAAB%2btok%2fen%3d%3D!", "EAAB+tok/en==", "see ***!"},
+        {"%45%41%41%42+tok/en==", "EAAB+tok/en==", "***"},
+        {"EAAB+tok/en== or EAAB%2Btok%2Fen%3D%3D", "EAAB+tok/en==", "*** or ***"},
+        {"t%C3%B6k", "t\xc3\xb6k", "***"},
+        {"%2%2B", "+", "%2***"},  // a '%' that begins no escape stays
+        {"a%41", "a%41", "***"},  // a secret that holds '%' itself
+        {"a%61a", "aa", "***a"},
+        {"x%4", "x%4", "***"},
+        {"%41%4", "A%4", "***"},  // the raw and the encoded reading overlap
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.secret);
