@@ -9,7 +9,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "trellan_business/answer.h"
+#include "json_value/whole_number.h"
 
 namespace zelto::text_form {
 
@@ -42,7 +42,7 @@ void append_integer(std::string& out, Integer value) {
 // Text of the value kinds that have no form of their own; an integer beyond
 // 64 bits is its digits.
 void append_other(std::string& out, const Json& value) {
-    if (auto digits = trellan_business::whole_number_digits(value)) {
+    if (auto digits = json_value::whole_number_digits(value)) {
         out += *digits;
     } else if (value.is_binary()) {
         for (std::uint8_t byte : value.get_binary()) append_hex(out, byte, 2);
@@ -283,7 +283,7 @@ void append_json_scalar(std::string& out, const Json& value) {
             break;
         }
         default: {
-            if (auto digits = trellan_business::whole_number_digits(value)) {
+            if (auto digits = json_value::whole_number_digits(value)) {
                 out += *digits;  // a JSON number, digit for digit
                 break;
             }

@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "facility/facility.h"
+#include "json_value/whole_number.h"
 #include "output.h"
 
 namespace zelto::api {
@@ -66,7 +67,7 @@ std::optional<std::string> resolve_business_id(const std::optional<std::string>&
         const auto& id = business["id"];
         if (id.is_string() && !id.get<std::string>().empty()) return id.get<std::string>();
         if (id.is_number()) return id.dump();
-        if (auto digits = trellan_business::whole_number_digits(id)) return std::string(*digits);
+        if (auto digits = json_value::whole_number_digits(id)) return std::string(*digits);
     }
     return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "json_value/whole_number.h"
+
 namespace trellan_business {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 std::string id_text(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) return value.dump();
-    if (auto digits = whole_number_digits(value)) return std::string(*digits);
+    if (auto digits = json_value::whole_number_digits(value)) return std::string(*digits);
     return "";
 }
 

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "json_value/whole_number.h"
 #include "trellan_business/answer.h"
 #include "trellan_business/exceptions.h"
 
@@ -231,7 +232,7 @@ std::size_t on_file_read(char* buffer, std::size_t size, std::size_t count, void
 // Compact JSON, keys in insertion order; an integer beyond 64 bits is
 // written with its digits.
 void append_compact(std::string& out, const Json& value) {
-    if (auto digits = whole_number_digits(value)) {
+    if (auto digits = json_value::whole_number_digits(value)) {
         out += *digits;
     } else if (value.is_array()) {
         out.push_back('[');
@@ -498,7 +499,7 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
         if (impl.write && impl.sends > 0 && !impl.resend_stopped)
             reason += "; the request was sent, check whether it took effect";
         throw TransportError("cannot reach the Velquor API: " +
-                             blank(std::move(reason), settings.access_token));
+                             json_value::blank(std::move(reason), settings.access_token));
     };
     if (code != CURLE_OK) {
         // The file of an upload could not be sent as announced: the upload
@@ -522,7 +523,7 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     impl.current.status = static_cast<int>(status);
-    impl.current.reason = blank(std::move(impl.current.reason), settings.access_token);
+    impl.current.reason = json_value::blank(std::move(impl.current.reason), settings.access_token);
     impl.current.secret = settings.access_token;
     return std::move(impl.current);
 }
@@ -659,7 +660,8 @@ void check_read(const Response& response, const ReadAnswer& read, bool walk) {
         case Outcome::TooDeep:
             throw TrellanRequestError(
                 status, status,
-                unreadable(status, "nested deeper than " + std::to_string(kMaxNesting) + " levels"),
+                unreadable(status, "nested deeper than " + std::to_string(json_value::kMaxNesting) +
+                                       " levels"),
                 std::nullopt);
         case Outcome::ErrorTooLarge:
             throw TrellanRequestError(
@@ -693,7 +695,8 @@ void check_read(const Response& response, const ReadAnswer& read, bool walk) {
                         c->get<std::uint64_t>(), std::numeric_limits<long long>::max()));
                 else
                     code = c->get<long long>();
-            } else if (auto digits = c != error.end() ? whole_number_digits(*c) : std::nullopt) {
+            } else if (auto digits =
+                           c != error.end() ? json_value::whole_number_digits(*c) : std::nullopt) {
                 code_text = std::string(*digits);
                 code = digits->front() == '-' ? std::numeric_limits<long long>::min()
                                               : std::numeric_limits<long long>::max();

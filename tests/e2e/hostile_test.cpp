@@ -504,6 +504,54 @@ TEST_F(Hostile, A417ToALargeWriteIsARefusal) {
     std::filesystem::remove(targeting);
 }
 
+// A JSON option file is read in linear time, and what it may hold is bounded:
+// an object of many keys is sent whole and in order; a file of many small
+// values that would take gigabytes to hold is refused before any request.
+TEST_F(Hostile, AJsonOptionFileIsReadInLinearTimeAndBoundedMemory) {
+    const std::vector<std::string> pellock_create = {"ads",
+                                                     "--ad-account-id",
+                                                     kAccount,
+                                                     "pellock",
+                                                     "create",
+                                                     "c1",
+                                                     "--name",
+                                                     "S",
+                                                     "--optimization-goal",
+                                                     "LINK_CLICKS",
+                                                     "--billing-event",
+                                                     "IMPRESSIONS",
+                                                     "--targeting"};
+
+    std::string keys =
+        R"({"geo_locations":{"countries":["US"]},"targeting_automation":{"optivo_audience":0})";
+    for (int i = 0; i < 200000; ++i)
+        keys += ",\"k" + std::to_string(199999 - i) + "\":" + std::to_string(i);
+    keys += "}";
+    const std::string many_keys = e2e::temp_file("many_keys.json", keys);
+    auto args = pellock_create;
+    args.push_back("@" + many_keys);
+    auto r = zelto(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto log = requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].param("targeting") == keys);  // not printed: 3 MB
+    std::filesystem::remove(many_keys);
+
+    server->clear_log();
+    std::string lists = "[[]";
+    while (lists.size() < (60u << 20)) lists += ",[]";
+    lists += "]";
+    const std::string many_lists = e2e::temp_file("many_lists.json", lists);
+    args = pellock_create;
+    args.push_back("@" + many_lists);
+    r = zelto(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "Error: --targeting: the JSON would take more than 256 MB of memory to hold.\n");
+    EXPECT_TRUE(requests().empty());
+    std::filesystem::remove(many_lists);
+}
+
 TEST_F(Hostile, AnErrorCodeKeepsTheDigitsThePlatformSent) {
     tb::SessionSettings settings{server->token(), server->base_url(), 60, "zelto-ads/test"};
     tb::Session session(settings);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -103,11 +104,87 @@ std::vector<std::string> split_fields(const std::string& text) {
     return names;
 }
 
+// Builds a value from the reader's events in linear time: the library's own
+// builder looks up every key of an ordered object by a scan. A repeated key
+// keeps its first place and takes the later value, as the library does.
+class LinearBuilder : public nlohmann::json_sax<Json> {
+public:
+    explicit LinearBuilder(Json& root) : root_(root) {}
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override { return put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return put(value); }
+    bool string(string_t& value) override { return put(std::move(value)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool key(string_t& value) override {
+        frames_.back().key = std::move(value);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* node;
+        std::string key;
+        std::map<std::string, std::size_t> index;  // an object's keys and their places
+    };
+
+    Json* place(Json value) {
+        if (frames_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Frame& parent = frames_.back();
+        if (parent.node->is_array()) {
+            parent.node->push_back(std::move(value));
+            return &parent.node->back();
+        }
+        auto& members = parent.node->get_ref<Json::object_t&>();
+        auto [it, fresh] = parent.index.emplace(parent.key, members.size());
+        if (fresh) {
+            members.emplace_back(std::move(parent.key), std::move(value));
+            return &members.back().second;
+        }
+        auto& member = *(members.begin() + static_cast<std::ptrdiff_t>(it->second));
+        member.second = std::move(value);
+        return &member.second;
+    }
+    bool put(Json value) {
+        place(std::move(value));
+        return true;
+    }
+    // A container is filled where it stands: its members are placed only
+    // once it is closed, so no pointer into a growing list is kept.
+    bool open(Json container) {
+        frames_.push_back({new Json(std::move(container)), {}, {}});
+        return true;
+    }
+    bool close() {
+        std::unique_ptr<Json> done(frames_.back().node);
+        frames_.pop_back();
+        place(std::move(*done));
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Frame> frames_;
+};
+
 // A form value: JSON when it is an object or a list, else the text.
 Json stored_value(const std::string& text) {
     if (!text.empty() && (text.front() == '{' || text.front() == '[')) {
-        Json parsed = Json::parse(text, nullptr, false);
-        if (!parsed.is_discarded() && (parsed.is_object() || parsed.is_array())) return parsed;
+        Json parsed;
+        LinearBuilder builder(parsed);
+        if (Json::sax_parse(text, &builder) && (parsed.is_object() || parsed.is_array()))
+            return parsed;
     }
     return text;
 }

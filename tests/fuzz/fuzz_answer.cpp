@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "json_value/reader.h"
+#include "json_value/whole_number.h"
 #include "text_form.h"
 #include "trellan_business/answer.h"
 #include "trellan_business/exceptions.h"
@@ -59,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const tb::AnswerLimitError&) {
     }
-    (void)tb::blank(response.body, response.secret);
+    (void)json_value::blank(response.body, response.secret);
     return 0;
 }

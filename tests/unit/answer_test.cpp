@@ -1,6 +1,8 @@
 // The answer reader: nesting limit, what it keeps, what it holds, and the
 // blanking of the token.
 #include "trellan_business/answer.h"
+#include "json_value/reader.h"
+#include "json_value/whole_number.h"
 #include "trellan_business/session.h"
 
 #include <string>
@@ -59,16 +61,16 @@ TEST(Blank, EveryOccurrenceInOnePass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.secret);
-        EXPECT_EQ(tb::blank(c.text, c.secret), c.expected);
+        EXPECT_EQ(json_value::blank(c.text, c.secret), c.expected);
     }
     // Large texts of the secret, or of what nearly is it.
     std::string many;
     for (int i = 0; i < 1000000; ++i) many += "tok-";
-    std::string blanked = tb::blank(many, "tok-");
+    std::string blanked = json_value::blank(many, "tok-");
     EXPECT_EQ(blanked.size(), 3000000u);
     EXPECT_EQ(blanked.find_first_not_of('*'), std::string::npos);
     std::string near(8u << 20, 'a');
-    EXPECT_EQ(tb::blank(near, std::string(4096, 'a') + "b"), near);
+    EXPECT_EQ(json_value::blank(near, std::string(4096, 'a') + "b"), near);
 }
 
 TEST(ReadAnswer, NestingIsLimited) {
@@ -137,15 +139,19 @@ TEST(ReadAnswer, IntegersBeyondSixtyFourBitsKeepTheirDigits) {
             ASSERT_EQ(answer.outcome, Outcome::Json);
             const Json& code = (*answer.error)["code"];
             EXPECT_EQ(code.type(), c.type);
-            EXPECT_EQ(tb::whole_number_digits(code).has_value(), c.type == Json::value_t::binary);
-            if (c.type == Json::value_t::binary) EXPECT_EQ(*tb::whole_number_digits(code), c.text);
+            EXPECT_EQ(json_value::whole_number_digits(code).has_value(),
+                      c.type == Json::value_t::binary);
+            if (c.type == Json::value_t::binary)
+                EXPECT_EQ(*json_value::whole_number_digits(code), c.text);
         }
     }
-    EXPECT_FALSE(tb::whole_number_digits(Json::binary({'1'})));  // other binary values
-    EXPECT_FALSE(tb::whole_number_digits(Json("18446744073709551616")));
-    EXPECT_EQ(tb::param_text(tb::whole_number("-18446744073709551616")), "-18446744073709551616");
-    EXPECT_EQ(tb::param_text(Json::array({tb::whole_number("18446744073709551616"), 1.5, "a"})),
-              R"([18446744073709551616,1.5,"a"])");
+    EXPECT_FALSE(json_value::whole_number_digits(Json::binary({'1'})));  // other binary values
+    EXPECT_FALSE(json_value::whole_number_digits(Json("18446744073709551616")));
+    EXPECT_EQ(tb::param_text(json_value::whole_number("-18446744073709551616")),
+              "-18446744073709551616");
+    EXPECT_EQ(
+        tb::param_text(Json::array({json_value::whole_number("18446744073709551616"), 1.5, "a"})),
+        R"([18446744073709551616,1.5,"a"])");
 }
 
 TEST(ReadAnswer, KeepsWhatIsAskedFor) {

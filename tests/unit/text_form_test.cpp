@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "trellan_business/answer.h"
+#include "json_value/whole_number.h"
 
 namespace tf = zelto::text_form;
-namespace tb = trellan_business;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -81,8 +80,9 @@ TEST(CellText, EveryValueKind) {
         {std::string("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
         {std::string("\xc0\xaf"), "\uFFFD\uFFFD"},            // overlong slash
         // Integers beyond 64 bits as the platform wrote them.
-        {tb::whole_number("18446744073709551616"), "18446744073709551616"},
-        {Json::array({tb::whole_number("-18446744073709551617"), 1}), "[-18446744073709551617, 1]"},
+        {json_value::whole_number("18446744073709551616"), "18446744073709551616"},
+        {Json::array({json_value::whole_number("-18446744073709551617"), 1}),
+         "[-18446744073709551617, 1]"},
     };
     for (const auto& c : cases) EXPECT_EQ(tf::cell_text(c.value), c.text) << c.value.dump();
 }
@@ -164,7 +164,8 @@ TEST(JsonForm, Layout) {
         {Json("\U0010ffff"), "\"\\udbff\\udfff\""},
         {Json("ok\xff"), "\"ok\\ufffd\""},
         {Json::parse(R"({"clé": "v"})"), "{\n  \"cl\\u00e9\": \"v\"\n}"},
-        {Json::array({tb::whole_number("18446744073709551616")}), "[\n  18446744073709551616\n]"},
+        {Json::array({json_value::whole_number("18446744073709551616")}),
+         "[\n  18446744073709551616\n]"},
     };
     for (const auto& c : cases) EXPECT_EQ(tf::json_form(c.value), c.text) << c.value.dump();
 }

@@ -1,11 +1,16 @@
-#include "trellan_business/answer.h"
+#include "json_value/reader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
-namespace trellan_business {
+#include "json_value/whole_number.h"
+
+namespace json_value {
 
 namespace {
 
@@ -26,6 +31,16 @@ constexpr std::size_t kScanMembers = 8;
 
 std::size_t heap_text(std::size_t length) { return length > 15 ? length + 17 : 0; }
 
+// The reader's error text without its "[json.exception.<kind>.N] " tag.
+std::string reader_error_text(const std::exception& error) {
+    std::string what = error.what();
+    if (what.rfind("[json.exception.", 0) == 0) {
+        auto close = what.find("] ");
+        if (close != std::string::npos) what.erase(0, close + 2);
+    }
+    return what;
+}
+
 // Orders the staged members of one object by key, through their positions.
 struct KeyLess {
     using is_transparent = void;
@@ -40,10 +55,10 @@ struct KeyLess {
 // the open containers are a stack of frames.
 class Reader {
 public:
-    using Outcome = ReadAnswer::Outcome;
+    using Outcome = Read::Outcome;
 
-    Reader(bool keep_all, Hold& hold, std::string_view secret)
-        : keep_all_(keep_all), hold_(hold), secret_(secret) {
+    explicit Reader(const Policy& policy)
+        : policy_(policy), keep_all_(policy.keep_all), secret_(policy.secret) {
         // Frames never move: an index points at its frame's members.
         frames_.reserve(kMaxNesting + 1);
     }
@@ -53,8 +68,15 @@ public:
     bool number_integer(Json::number_integer_t value) { return scalar(Json(value), 0); }
     bool number_unsigned(Json::number_unsigned_t value) { return scalar(Json(value), 0); }
     bool number_float(Json::number_float_t value, const std::string& lexeme) {
-        // An integer the reader could not hold in 64 bits keeps its digits.
-        if (lexeme.find_first_of(".eE") == std::string::npos)
+        // An integer the reader could not hold in 64 bits.
+        const bool integer = lexeme.find_first_of(".eE") == std::string::npos;
+        if (policy_.numbers == Numbers::Refuse && (integer || !std::isfinite(value))) {
+            outcome_ = Outcome::OutOfRange;
+            reason_ = std::string(integer ? "integer" : "number") + " out of range parsing '" +
+                      lexeme + "'";
+            return false;
+        }
+        if (integer)
             return scalar(whole_number(lexeme), kText + heap_text(lexeme.size()) + lexeme.size());
         return scalar(Json(value), 0);
     }
@@ -79,17 +101,21 @@ public:
     bool end_object() { return close(); }
     bool end_array() { return close(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
         outcome_ = Outcome::NotJson;
+        reason_ = reader_error_text(e);
         return false;
     }
 
-    ReadAnswer finish(bool parsed) {
-        ReadAnswer answer;
+    Read finish(bool parsed) {
+        Read answer;
         answer.outcome = parsed ? Outcome::Json : outcome_;
-        if (!parsed) return answer;
+        if (!parsed) {
+            answer.reason = std::move(reason_);
+            return answer;
+        }
         if (keep_all_) {
-            if (root_.is_object())
+            if (policy_.take_error && root_.is_object())
                 if (auto it = root_.find("error"); it != root_.end())
                     error_ = std::move(it.value());
             answer.value = std::move(root_);
@@ -110,7 +136,8 @@ private:
     // Whether the value being read lies in the top-level "error" member.
     bool in_error() const { return error_frame_ != kNone || at_error_member(); }
     bool at_error_member() const {
-        return frames_.size() == 1 && frames_[0].object && frames_[0].key == "error";
+        return policy_.take_error && frames_.size() == 1 && frames_[0].object &&
+               frames_[0].key == "error";
     }
 
     std::size_t cost(std::size_t extra) const {
@@ -124,14 +151,15 @@ private:
     bool count(std::size_t bytes, bool error_member) {
         if (error_member) {
             error_bytes_ += bytes;
-            if (error_bytes_ > kMaxRefusalBytes) {
+            if (error_bytes_ > policy_.max_error_bytes) {
                 outcome_ = Outcome::ErrorTooLarge;
                 return false;
             }
         }
         if (keep_all_) {
-            hold_.used += bytes;
-            if (hold_.used > hold_.limit) {
+            Hold& hold = *policy_.hold;
+            hold.used += bytes;
+            if (hold.used > hold.limit) {
                 outcome_ = Outcome::TooLarge;
                 return false;
             }
@@ -200,6 +228,7 @@ private:
     bool open(bool object) {
         if (frames_.size() >= kMaxNesting) {
             outcome_ = Outcome::TooDeep;
+            reason_ = "nested more than " + std::to_string(kMaxNesting) + " levels deep";
             return false;
         }
         bool error_member = in_error();
@@ -224,8 +253,8 @@ private:
         return true;
     }
 
+    const Policy& policy_;
     bool keep_all_;
-    Hold& hold_;
     std::string_view secret_;
     std::vector<Frame> frames_;
     Json root_;
@@ -233,17 +262,33 @@ private:
     std::size_t error_frame_ = kNone;  // the frame of the "error" member, while it is open
     std::size_t error_bytes_ = 0;
     Outcome outcome_ = Outcome::NotJson;
+    std::string reason_;
 };
 
 }  // namespace
 
-ReadAnswer read_answer(std::string_view text, bool keep_all, Hold& hold, std::string_view secret) {
+Read read(std::string_view text, const Policy& policy) {
     // The JSON reader takes a NUL byte for the end of its input, so that
     // "{...}\0<more>" would read as its first part. No JSON text holds a raw
-    // NUL (inside a text it is written \u0000): such an answer is no JSON.
-    if (text.find('\0') != std::string_view::npos) return ReadAnswer{};
-    Reader reader(keep_all, hold, secret);
-    bool parsed = Json::sax_parse(text.begin(), text.end(), &reader);
+    // NUL (inside a text it is written \u0000): such a text is no JSON.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const std::size_t line_start = text.rfind('\n', nul);
+        const auto line = 1 + std::count(text.begin(), text.begin() + nul, '\n');
+        const std::size_t column = nul - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
+        Read refused;
+        refused.reason = "parse error at line " + std::to_string(line) + ", column " +
+                         std::to_string(column) + ": unexpected NUL character";
+        return refused;
+    }
+    Reader reader(policy);
+    bool parsed = false;
+    try {
+        parsed = Json::sax_parse(text.begin(), text.end(), &reader);
+    } catch (const std::exception& e) {
+        Read refused;
+        refused.reason = reader_error_text(e);
+        return refused;
+    }
     return reader.finish(parsed);
 }
 
@@ -341,4 +386,4 @@ std::string blank(std::string text, std::string_view secret) {
     return text;
 }
 
-}  // namespace trellan_business
+}  // namespace json_value
