@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "context.h"
 #include "facility/facility.h"
 #include "facility/layout.h"
 
@@ -42,65 +43,92 @@ std::string opt(const std::optional<std::string>& v) { return v.value_or("-"); }
 
 // prog [-o CHOICE] [--debug] grp [--acct TEXT] {cmd NAME [EXTRA] | need}
 struct Tree {
+    struct RootValues {
+        std::string output;
+        bool debug;
+    };
+    struct GrpValues {
+        std::optional<std::string> acct;
+    };
+    struct CmdValues {
+        std::string name_arg;
+        std::optional<std::string> extra;
+        long long limit;
+        std::optional<std::string> name;
+        bool force;
+        std::optional<bool> x;
+        std::vector<std::string> tags;
+        std::optional<std::string> when;
+        std::optional<std::string> file;
+        std::optional<std::string> c;
+    };
+    struct NeedValues {
+        std::string must;
+        std::optional<std::string> exact;
+    };
+
     std::shared_ptr<Command> root;
     std::string trace;
 
     Tree() {
-        root = std::make_shared<Command>("cli", "Root.", true);
-        root->version = "9.9";
-        root->body = [this](Context& ctx, const Values& v) {
-            ctx.output = v.text("output");
-            trace += "root(" + opt(ctx.output) + "," + (v.flag("debug") ? "debug" : "-") + ") ";
-        };
-        root->add(Option::choice({"-o", "--output"}, {"table", "json"}, "Output.", true)
-                      .def("table", false));
-        root->add(Option::flag({"--debug"}, "Debug."));
+        auto top = group<RootValues>("cli", "Root.", [this](Context&, const RootValues& v) {
+            trace += "root(" + v.output + "," + (v.debug ? "debug" : "-") + ") ";
+        });
+        top.version("9.9");
+        top.add(Option::choice({"-o", "--output"}, {"table", "json"}, "Output.", true)
+                    .def("table", false)
+                    .into(&RootValues::output));
+        top.add(Option::flag({"--debug"}, "Debug.").into(&RootValues::debug));
 
-        auto grp = group("grp", "Group.");
-        grp->body = [this](Context& ctx, const Values& v) {
-            ctx.ad_account_id = v.text("acct");
+        // The group writes the context; the command reads it.
+        auto grp = group<GrpValues>("grp", "Group.", [this](Context& ctx, const GrpValues& v) {
+            ctx.ad_account_id = v.acct;
             trace += "grp(" + opt(ctx.ad_account_id) + ") ";
-        };
-        grp->add(Option::text({"--acct"}, "Account.").env("FACILITY_TEST_ACCT"));
+        });
+        grp.add(
+            Option::text({"--acct"}, "Account.").env("FACILITY_TEST_ACCT").into(&GrpValues::acct));
 
-        auto cmd = command("cmd", "Command.", [this](Context& ctx, const Values& v) {
-            std::string x = v.toggle("x") ? (*v.toggle("x") ? "on" : "off") : "unset";
+        using V = CmdValues;
+        auto cmd = command<V>("cmd", "Command.", [this](const Context& ctx, const V& v) {
+            std::string x = v.x ? (*v.x ? "on" : "off") : "unset";
             std::string tags;
-            for (const auto& t : v.all("tag")) tags += (tags.empty() ? "" : ",") + t;
-            trace += "cmd(acct=" + opt(ctx.ad_account_id) + " NAME=" + opt(v.text("name_arg")) +
-                     " EXTRA=" + opt(v.text("extra")) +
-                     " limit=" + std::to_string(v.integer("limit").value_or(-999)) +
-                     " name=" + opt(v.text("name")) + " force=" + (v.flag("force") ? "1" : "0") +
-                     " x=" + x + " tags=" + tags + " when=" + opt(v.text("when")) +
-                     " file=" + opt(v.text("file_path")) + " c=" + opt(v.text("c")) + ")";
-            if (v.text("name") == "usage") throw UsageError("Bad name.");
-            if (v.text("name") == "exit") throw Exit{7};
+            for (const auto& t : v.tags) tags += (tags.empty() ? "" : ",") + t;
+            trace += "cmd(acct=" + opt(ctx.ad_account_id) + " NAME=" + v.name_arg +
+                     " EXTRA=" + opt(v.extra) + " limit=" + std::to_string(v.limit) +
+                     " name=" + opt(v.name) + " force=" + (v.force ? "1" : "0") + " x=" + x +
+                     " tags=" + tags + " when=" + opt(v.when) + " file=" + opt(v.file) +
+                     " c=" + opt(v.c) + ")";
+            if (v.name == "usage") throw UsageError("Bad name.");
+            if (v.name == "exit") throw Exit{7};
         });
-        cmd->add(Argument{"name_arg", "NAME", true, Type::Text});
-        cmd->add(Argument{"extra", "", false, Type::Text});
-        cmd->add(Option::integer({"-l", "--limit"}, "Limit.").def("10"));
-        cmd->add(Option::text({"-n", "--name"}, "Name."));
-        cmd->add(Option::flag({"-f", "--force"}, "Force."));
-        cmd->add(Option::flag_pair("--x", "--no-x", "X."));
-        cmd->add(Option::text({"--tag"}, "Tag.").many());
-        cmd->add(Option::datetime({"--when"}, {"%Y-%m-%d", "%Y-%m-%dT%H:%M:%S"}, "When."));
-        cmd->add(Option::file({"--file"}, "File.").dest("file_path"));
-        cmd->add(Option::choice({"-c"}, {"alpha", "Beta"}, "C.", true));
-        grp->add(cmd);
+        cmd.add(Argument::text("NAME").into(&V::name_arg));
+        cmd.add(Argument::text("EXTRA").optional().into(&V::extra));
+        cmd.add(Option::integer({"-l", "--limit"}, "Limit.").def(10).into(&V::limit));
+        cmd.add(Option::text({"-n", "--name"}, "Name.").into(&V::name));
+        cmd.add(Option::flag({"-f", "--force"}, "Force.").into(&V::force));
+        cmd.add(Option::flag_pair("--x", "--no-x", "X.").into(&V::x));
+        cmd.add(Option::text({"--tag"}, "Tag.").many().into(&V::tags));
+        cmd.add(Option::datetime({"--when"}, {"%Y-%m-%d", "%Y-%m-%dT%H:%M:%S"}, "When.")
+                    .into(&V::when));
+        cmd.add(Option::file({"--file"}, "File.").into(&V::file));
+        cmd.add(Option::choice({"-c"}, {"alpha", "Beta"}, "C.", true).into(&V::c));
+        grp.add(cmd);
 
-        auto need = command("need", "Needs.", [this](Context&, const Values& v) {
-            trace += "need(" + opt(v.text("must")) + ")";
-        });
-        need->add(Option::text({"-m", "--must"}, "Must.").req());
-        need->add(Option::choice({"--exact"}, {"A", "B"}, "Exact case."));
-        grp->add(need);
-        root->add(grp);
+        auto need = command<NeedValues>(
+            "need", "Needs.",
+            [this](const Context&, const NeedValues& v) { trace += "need(" + v.must + ")"; });
+        need.add(Option::text({"-m", "--must"}, "Must.").req().into(&NeedValues::must));
+        need.add(Option::choice({"--exact"}, {"A", "B"}, "Exact case.").into(&NeedValues::exact));
+        grp.add(need);
+        top.add(grp);
+        root = top;
     }
 
     Outcome run(const std::vector<std::string>& args) {
         Streams s;
         Outcome r;
-        r.status = facility::main(*root, "prog", args);
+        Context ctx;
+        r.status = facility::main(*root, ctx, "prog", args);
         r.out = s.out();
         r.err = s.err();
         return r;
@@ -321,25 +349,40 @@ TEST(FacilityParse, HelpVersionAndBareGroupsStopTheRun) {
 // help layout
 
 TEST(FacilityHelp, PageLayout) {
-    auto cmd = command("show",
-                       "    First block of running text that is long enough to need wrapping\n"
-                       "    onto a second line.\n"
-                       "\n"
-                       "      Indented block keeps its indentation when it is re-wrapped here.\n"
-                       "\n"
-                       "    \b\n"
-                       "    Examples:\n"
-                       "        prog show --a 1   keep   these   blanks\n"
-                       "    \b\n"
-                       "        prog show\n",
-                       [](Context&, const Values&) {});
-    cmd->add(Argument{"item_id", "", true, Type::Text});
-    cmd->add(Argument{"other", "", false, Type::Text});
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of things to return.").def("25"));
-    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Status.").def("PAUSED").req());
-    cmd->add(Option::text({"--a-rather-long-option-name"}, "Help on its own line.").meta("VALUE"));
-    cmd->add(Option::flag_pair("--shared", "--no-shared", ""));
-    const std::string page = help_page(*cmd, "prog show", 60);
+    struct V {
+        std::string item_id;
+        std::optional<std::string> other;
+        long long limit;
+        std::string status;
+        std::optional<std::string> long_name;
+        std::optional<bool> shared;
+    };
+    auto cmd = command<V>("show",
+                          "    First block of running text that is long enough to need wrapping\n"
+                          "    onto a second line.\n"
+                          "\n"
+                          "      Indented block keeps its indentation when it is re-wrapped here.\n"
+                          "\n"
+                          "    \b\n"
+                          "    Examples:\n"
+                          "        prog show --a 1   keep   these   blanks\n"
+                          "    \b\n"
+                          "        prog show\n",
+                          [](const Context&, const V&) {});
+    cmd.add(Argument::text("ITEM_ID").into(&V::item_id));
+    cmd.add(Argument::text("OTHER").optional().into(&V::other));
+    cmd.add(Option::integer({"-l", "--limit"}, "Maximum number of things to return.")
+                .def(25)
+                .into(&V::limit));
+    cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Status.")
+                .def("PAUSED")
+                .req()
+                .into(&V::status));
+    cmd.add(Option::text({"--a-rather-long-option-name"}, "Help on its own line.")
+                .meta("VALUE")
+                .into(&V::long_name));
+    cmd.add(Option::flag_pair("--shared", "--no-shared", "").into(&V::shared));
+    const std::string page = help_page(*cmd.node(), "prog show", 60);
     EXPECT_EQ(page,
               "Usage: prog show [OPTIONS] ITEM_ID [OTHER]\n"
               "\n"
@@ -369,11 +412,12 @@ TEST(FacilityHelp, PageLayout) {
 
 TEST(FacilityHelp, GroupListsItsCommandsSortedWithShortHelp) {
     auto g = group("things", "Manage things.");
-    g->add(command("zeta", "Last. Not shown.", [](Context&, const Values&) {}));
-    g->add(command("alpha",
-                   "\b\nA summary line that runs on far past the room that the listing has for it",
-                   [](Context&, const Values&) {}));
-    g->add(command("mid", "No period but fits\n\nSecond block.", [](Context&, const Values&) {}));
+    auto body = [](const Context&, const NoValues&) {};
+    g->add(command<NoValues>("zeta", "Last. Not shown.", body));
+    g->add(command<NoValues>(
+        "alpha", "\b\nA summary line that runs on far past the room that the listing has for it",
+        body));
+    g->add(command<NoValues>("mid", "No period but fits\n\nSecond block.", body));
     const std::string page = help_page(*g, "prog things", 0);
     EXPECT_EQ(page,
               "Usage: prog things [OPTIONS] COMMAND [ARGS]...\n"
@@ -450,6 +494,7 @@ TEST(FacilityConfirm, AnswersAndAbort) {
 
 namespace {
 
+// The temporary untyped path, while groups still read values by name.
 TEST(FacilityValues, UndeclaredNamesFailLoudly) {
     std::string seen;
     auto root = std::make_shared<Command>("cli", "Root.", true);
@@ -459,7 +504,6 @@ TEST(FacilityValues, UndeclaredNamesFailLoudly) {
         EXPECT_THROW(v.integer("limt"), std::logic_error);
         EXPECT_THROW(v.flag("forse"), std::logic_error);
         EXPECT_THROW(v.all("tags"), std::logic_error);
-        EXPECT_THROW(v.given("nmae"), std::logic_error);
         // Declared but without a value: the optional getters say "not given",
         // the required ones treat it as a programming error.
         EXPECT_EQ(v.text("other"), std::nullopt);
@@ -470,7 +514,8 @@ TEST(FacilityValues, UndeclaredNamesFailLoudly) {
     cmd->add(Option::text({"--other"}, "Other."));
     root->add(cmd);
     Streams s;
-    EXPECT_EQ(facility::main(*root, "prog", {"cmd", "--name", "n"}), 0) << s.err();
+    Context ctx;
+    EXPECT_EQ(facility::main(*root, ctx, "prog", {"cmd", "--name", "n"}), 0) << s.err();
     EXPECT_EQ(seen, "n/25");
 }
 
