@@ -14,17 +14,18 @@
 //     };
 //     void list(const Context& ctx, const ListValues& v);
 //
-//     auto cmd = facility::command<ListValues>("list", LIST_HELP, list);
-//     cmd.add(Argument::text("ACCOUNT_ID").into(&ListValues::account_id));
-//     cmd.add(Option::integer({"-l", "--limit"}, "Most to
-//     show.").def(10).into(&ListValues::limit)); cmd.add(Option::text({"--fields"}, "Fields to
-//     show.").into(&ListValues::fields)); cmd.add(Option::flag({"-f", "--force"}, "No
-//     question.").into(&ListValues::force)); group->add(cmd);
+//     using V = ListValues;
+//     auto cmd = facility::command<V>("list", LIST_HELP, list);
+//     cmd.add(Argument::text("ACCOUNT_ID").into(&V::account_id));
+//     cmd.add(Option::integer({"-l", "--limit"}, "How many.").def(10).into(&V::limit));
+//     cmd.add(Option::text({"--fields"}, "Fields to show.").into(&V::fields));
+//     cmd.add(Option::flag({"-f", "--force"}, "Ask nothing.").into(&V::force));
+//     group->add(cmd);
 //
 // The builders carry the option's kind, and .def()/.req()/.many() change
 // their type, so a field that does not fit (an optional field for an option
 // with a default, a long long for a text option) does not compile; FieldOf
-// says which type fits. Only options bound to fields of ListValues can be
+// says which type fits. Only options bound to fields of V can be
 // added to `cmd`. A group whose callback reads its own options is declared
 // with facility::group<V>(name, help, callback), the callback taking
 // `Context&` to write the context.
@@ -151,7 +152,7 @@ struct Received {
 namespace detail {
 
 template <Type K>
-inline constexpr bool takes_value = K != Type::Flag&& K != Type::FlagPair;
+inline constexpr bool takes_value = !(K == Type::Flag || K == Type::FlagPair);
 
 template <Type K>
 using scalar_t = std::conditional_t<K == Type::Integer, long long, std::string>;
@@ -412,20 +413,16 @@ struct NoValues {};
 
 // A command whose body, void(const Context&, const V&), receives the filled
 // values struct.
-template <class V, class Body>
-requires std::invocable<Body&, Context&, const V&> Declared<V> command(std::string name,
-                                                                       std::string help,
-                                                                       Body body) {
+template <class V, std::invocable<Context&, const V&> Body>
+Declared<V> command(std::string name, std::string help, Body body) {
     return detail::declare<V>(std::make_shared<Command>(std::move(name), std::move(help), false),
                               std::move(body));
 }
 
 // A group whose callback, void(Context&, const V&), reads the group's own
 // options before the chosen command runs.
-template <class V, class Callback>
-requires std::invocable<Callback&, Context&, const V&> Declared<V> group(std::string name,
-                                                                         std::string help,
-                                                                         Callback callback) {
+template <class V, std::invocable<Context&, const V&> Callback>
+Declared<V> group(std::string name, std::string help, Callback callback) {
     return detail::declare<V>(std::make_shared<Command>(std::move(name), std::move(help), true),
                               std::move(callback));
 }
