@@ -236,7 +236,7 @@ void campaign_create(const Context& ctx, const CreateValues& v);
 void campaign_update(const Context& ctx, const UpdateValues& v);
 void campaign_delete(const Context& ctx, const DeleteValues& v);
 
-facility::ArgumentBuilder<true> campaign_id_argument() { return Argument::text("CAMPAIGN_ID"); }
+auto campaign_id_argument() { return Argument::text("CAMPAIGN_ID"); }
 
 std::shared_ptr<facility::Command> declare_list() {
     auto cmd = facility::command<ListValues>("list", LIST_HELP, campaign_list);
