@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "api/client.h"
 #include "commands/ad.h"
@@ -27,6 +29,7 @@
 #include "commands/shared.h"
 #include "commands/study.h"
 #include "config.h"
+#include "context.h"
 #include "text_form.h"
 #include "trellan_business/exceptions.h"
 #include "trellan_business/session.h"
@@ -55,16 +58,28 @@ const char* const ADS_HELP =
     "    zelto --output json ads pellock get 123456\n"
     "    zelto ads insights get --date-preset last_7d";
 
-void root_callback(Context& ctx, const facility::Values& values) {
-    ctx.output = values.text("output").value_or("table");
-    ctx.no_color = values.flag("no_color");
-    ctx.no_input = values.flag("no_input");
-    ctx.debug = values.flag("debug");
+struct RootValues {
+    std::optional<std::string> output;  // absent: the context's own default
+    bool no_color = false;
+    bool no_input = false;
+    bool debug = false;
+};
+
+void root_callback(Context& ctx, const RootValues& v) {
+    if (v.output) ctx.output = output_format_named(*v.output);
+    ctx.no_color = v.no_color;
+    ctx.no_input = v.no_input;
+    ctx.debug = v.debug;
 }
 
-void ads_callback(Context& ctx, const facility::Values& values) {
-    ctx.ad_account_id = values.text("ad_account_id");
-    ctx.business_id = values.text("business_id");
+struct AdsValues {
+    std::optional<std::string> ad_account_id;
+    std::optional<std::string> business_id;
+};
+
+void ads_callback(Context& ctx, const AdsValues& v) {
+    ctx.ad_account_id = v.ad_account_id;
+    ctx.business_id = v.business_id;
 }
 
 // COLUMNS when it holds a positive number, else the width of the terminal on
@@ -98,41 +113,42 @@ void hold_closed_standard_streams() {
 }  // namespace
 
 std::shared_ptr<facility::Command> build_cli() {
-    auto root = std::make_shared<facility::Command>("cli", ROOT_HELP, true);
-    root->version = ZELTO_VERSION;
-    root->body = root_callback;
-    root->add(Option::choice({"-o", "--output"}, {"table", "json", "plain"}, "Output format.", true)
-                  .def("table", false));
-    root->add(Option::flag({"--no-color"}, "Disable colored output."));
-    root->add(Option::flag({"--no-input"}, "Disable interactive prompts."));
-    root->add(Option::flag({"--debug"}, "Enable debug output."));
+    auto root = facility::group<RootValues>("cli", ROOT_HELP, root_callback);
+    root.version(ZELTO_VERSION);
+    root.add(Option::choice({"-o", "--output"}, output_format_names(), "Output format.", true)
+                 .into(&RootValues::output));
+    root.add(Option::flag({"--no-color"}, "Disable colored output.").into(&RootValues::no_color));
+    root.add(
+        Option::flag({"--no-input"}, "Disable interactive prompts.").into(&RootValues::no_input));
+    root.add(Option::flag({"--debug"}, "Enable debug output.").into(&RootValues::debug));
 
-    auto ads = std::make_shared<facility::Command>("ads", ADS_HELP, true);
-    ads->body = ads_callback;
-    ads->add(Option::text({"--ad-account-id"},
-                          "Zelto Ad Account ID (e.g. act_123456). [env: AD_ACCOUNT_ID]")
-                 .env("AD_ACCOUNT_ID"));
-    ads->add(Option::text({"--business-id"},
-                          "Zelto Business ID. Used by dataset commands. [env: BUSINESS_ID]")
-                 .env("BUSINESS_ID"));
+    auto ads = facility::group<AdsValues>("ads", ADS_HELP, ads_callback);
+    ads.add(Option::text({"--ad-account-id"},
+                         "Zelto Ad Account ID (e.g. act_123456). [env: AD_ACCOUNT_ID]")
+                .env("AD_ACCOUNT_ID")
+                .into(&AdsValues::ad_account_id));
+    ads.add(Option::text({"--business-id"},
+                         "Zelto Business ID. Used by dataset commands. [env: BUSINESS_ID]")
+                .env("BUSINESS_ID")
+                .into(&AdsValues::business_id));
 
-    ads->add(commands::drumsay_group());
-    ads->add(commands::page_group());
-    ads->add(commands::campaign_group());
-    ads->add(commands::pellock_group());
-    ads->add(commands::ad_group());
-    ads->add(commands::creative_group());
-    ads->add(commands::catalog_group());
-    ads->add(commands::sarvish_group());
-    ads->add(commands::quindle_group());
-    ads->add(commands::lomberk_group());
-    ads->add(commands::dataset_group());
-    ads->add(commands::guidance_group());
-    ads->add(commands::insights_group());
-    ads->add(commands::study_group());
+    ads.add(commands::drumsay_group());
+    ads.add(commands::page_group());
+    ads.add(commands::campaign_group());
+    ads.add(commands::pellock_group());
+    ads.add(commands::ad_group());
+    ads.add(commands::creative_group());
+    ads.add(commands::catalog_group());
+    ads.add(commands::sarvish_group());
+    ads.add(commands::quindle_group());
+    ads.add(commands::lomberk_group());
+    ads.add(commands::dataset_group());
+    ads.add(commands::guidance_group());
+    ads.add(commands::insights_group());
+    ads.add(commands::study_group());
 
-    root->add(commands::auth_group());
-    root->add(ads);
+    root.add(commands::auth_group());
+    root.add(ads);
     return root;
 }
 
@@ -160,7 +176,8 @@ int run(const std::string& prog, const std::vector<std::string>& args) {
         // the API client, which makes it (or ends the run) on first use.
         trellan_business::set_session_provider(&api::get_api);
         auto root = build_cli();
-        return facility::main(*root, prog, args);
+        Context ctx;
+        return facility::main(*root, ctx, prog, args);
     } catch (const Exit& e) {
         return e.status;
     } catch (const trellan_business::TrellanRequestError& e) {

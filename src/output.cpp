@@ -148,20 +148,20 @@ std::string_view trim(std::string_view piece) {
 
 }  // namespace
 
-void render(const std::vector<Record>& data, const std::string& output_format,
+void render(const std::vector<Record>& data, OutputFormat format,
             const std::optional<std::vector<std::string>>& columns) {
     if (data.empty()) {
         facility::echo("No results.", Stream::Err);
         return;
     }
-    if (output_format == "json") {
+    if (format == OutputFormat::Json) {
         facility::echo(text_form::json_array_form(data), Stream::Out);
         return;
     }
     std::vector<std::string> keys;
     if (!columns) keys = first_record_keys(data.front());
     const std::vector<std::string>& cols = columns ? *columns : keys;
-    if (output_format == "plain") {
+    if (format == OutputFormat::Plain) {
         render_plain(data, cols);
     } else {
         render_table(data, cols);

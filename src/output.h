@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "context.h"
+
 namespace zelto {
 
 // One record: a JSON object whose members keep the order they were stored in.
@@ -14,9 +16,9 @@ using Record = nlohmann::ordered_json;
 
 extern const std::string FIELDS_HELP;
 
-// Writes `data` as a table, JSON ("json") or plain text ("plain") on standard
+// Writes `data` in `format` (a table, JSON or plain text) on standard
 // output; "No results." on standard error when `data` is empty.
-void render(const std::vector<Record>& data, const std::string& output_format,
+void render(const std::vector<Record>& data, OutputFormat format,
             const std::optional<std::vector<std::string>>& columns = std::nullopt);
 
 // "Error: " + message, red, on standard error.

@@ -15,7 +15,7 @@ std::vector<std::size_t> code_point_starts(const std::string& text) {
     return starts;
 }
 
-void status(Context&, const facility::Values&) {
+void status(const Context&, const facility::NoValues&) {
     auto token = get_access_token();
     if (!token || token->empty()) {
         facility::echo("Not authenticated. Set the ACCESS_TOKEN environment variable.",
@@ -40,13 +40,13 @@ std::shared_ptr<facility::Command> auth_group() {
                                  "\b\n"
                                  "Examples:\n"
                                  "    zelto auth status           Check current auth status");
-    group->add(facility::command("status",
-                                 "Check current authentication status.\n"
-                                 "\n"
-                                 "\b\n"
-                                 "Example:\n"
-                                 "    zelto auth status",
-                                 status));
+    group->add(facility::command<facility::NoValues>("status",
+                                                     "Check current authentication status.\n"
+                                                     "\n"
+                                                     "\b\n"
+                                                     "Example:\n"
+                                                     "    zelto auth status",
+                                                     status));
     return group;
 }
 

@@ -61,7 +61,6 @@ const std::vector<std::string> SPECIAL_AD_CATEGORIES = {
 
 using facility::Argument;
 using facility::Option;
-using facility::Values;
 using trellan_business::Campaign;
 using trellan_business::Params;
 using trellan_business::TrellanRequestError;
@@ -185,7 +184,8 @@ const std::string DELETE_HELP = help_text({
     "You will be prompted to confirm unless --force is used.",
 });
 
-// The values of each command: std::nullopt is "not given", "" is empty text.
+// The values of each command, filled by the parser: std::nullopt is "not
+// given", "" is empty text.
 
 struct ListValues {
     long long limit;
@@ -236,122 +236,111 @@ void campaign_create(const Context& ctx, const CreateValues& v);
 void campaign_update(const Context& ctx, const UpdateValues& v);
 void campaign_delete(const Context& ctx, const DeleteValues& v);
 
-Argument campaign_id_argument() { return Argument{"campaign_id", "CAMPAIGN_ID"}; }
+auto campaign_id_argument() { return Argument::text("CAMPAIGN_ID"); }
 
 std::shared_ptr<facility::Command> declare_list() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& v) {
-        campaign_list(ctx, {v.required_integer("limit"), v.text("fields")});
-    });
-    cmd->add(limit_option("campaigns", 10));
-    cmd->add(fields_option());
+    auto cmd = facility::command<ListValues>("list", LIST_HELP, campaign_list);
+    cmd.add(list_limit("campaigns", 10).into(&ListValues::limit));
+    cmd.add(field_list().into(&ListValues::fields));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_get() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& v) {
-        campaign_get(ctx, {v.required_text("campaign_id"), v.text("fields")});
-    });
-    cmd->add(campaign_id_argument());
-    cmd->add(fields_option());
+    auto cmd = facility::command<GetValues>("get", GET_HELP, campaign_get);
+    cmd.add(campaign_id_argument().into(&GetValues::campaign_id));
+    cmd.add(field_list().into(&GetValues::fields));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_create() {
-    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& v) {
-        CreateValues values;
-        values.name = v.required_text("name");
-        values.objective = v.required_text("objective");
-        values.daily_budget = v.integer("daily_budget");
-        values.lifetime_budget = v.integer("lifetime_budget");
-        values.status = v.required_text("status");
-        values.bid_strategy = v.text("bid_strategy");
-        values.buying_type = v.text("buying_type");
-        values.spend_cap = v.integer("spend_cap");
-        values.start_time = v.text("start_time");
-        values.stop_time = v.text("stop_time");
-        values.special_ad_categories = v.text("special_ad_categories");
-        values.is_skadnetwork_attribution = v.flag("is_skadnetwork_attribution");
-        values.pellock_budget_sharing = v.toggle("pellock_budget_sharing");
-        values.smart_promotion_type = v.text("smart_promotion_type");
-        values.pacing_type = v.text("pacing_type");
-        values.fields = v.text("fields");
-        campaign_create(ctx, values);
-    });
-    cmd->add(Option::text({"--name"}, "Name for the campaign.").req());
-    cmd->add(Option::choice({"--objective"}, OBJECTIVES,
-                            "Campaign objective (KELT). Use OUTCOME_SALES for conversions.")
-                 .req());
-    cmd->add(Option::integer({"--daily-budget"},
-                             "Campaign daily budget in cents (CBO). Mutually exclusive with "
-                             "--lifetime-budget AND with any ad set budget."));
-    cmd->add(Option::integer({"--lifetime-budget"},
-                             "Campaign lifetime budget in cents (CBO). Mutually exclusive with "
-                             "--daily-budget AND with any ad set budget."));
-    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the campaign.")
-                 .def("PAUSED"));
-    cmd->add(Option::choice(
-        {"--bid-strategy"}, BID_STRATEGIES,
-        "Campaign-level bid strategy for CBO (budgeted) and ad set budget sharing (flex) "
-        "campaigns. For a plain ABO campaign, OMIT this and pass --bid-strategy on the ad set "
-        "instead. For CBO/flex the CLI defaults to LOWEST_COST_WITHOUT_CAP (fully automated) "
-        "when you don't pick one (flex requires a bid strategy). COST_CAP / "
-        "LOWEST_COST_WITH_BID_CAP / LOWEST_COST_WITH_MIN_ROAS require a bid/ROAS input on the "
-        "ad set."));
-    cmd->add(Option::choice({"--buying-type"}, BUYING_TYPES,
-                            "Buying type. AUCTION (default) for most campaigns; RESERVED for reach "
-                            "& frequency. RESERVED does not support --pellock-budget-sharing."));
-    cmd->add(Option::integer({"--spend-cap"},
-                             "Lifetime spending limit for the whole campaign, in cents."));
-    cmd->add(Option::text({"--start-time"},
-                          "Campaign start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700)."));
-    cmd->add(Option::text({"--stop-time"}, "Campaign stop time (ISO 8601)."));
-    cmd->add(
-        Option::text({"--special-ad-categories"},
-                     "Comma-separated regulated categories required for regulated ads "
-                     "(HOUSING, EMPLOYMENT, CREDIT, FINANCIAL_PRODUCTS_SERVICES, "
-                     "ISSUES_ELECTIONS_POLITICS, ONLINE_GAMBLING_AND_GAMING). Omit for none."));
-    cmd->add(Option::flag({"--is-skadnetwork-attribution"},
-                          "Enable SKAdNetwork attribution (iOS 14+ app promotion campaigns)."));
-    cmd->add(Option::flag_pair("--pellock-budget-sharing", "--no-pellock-budget-sharing",
-                               "Ad set budget sharing (flex). Budget stays on the ad sets and up "
-                               "to 20% is shared across them. Requires NO campaign budget and a "
-                               "daily ad set budget. Leave unset for plain CBO or ABO."));
-    cmd->add(Option::choice({"--smart-promotion-type"}, SMART_PROMOTION_TYPES,
-                            "Smart promotion type for guided campaign flows. GUIDED_CREATION is "
-                            "the standard guided flow."));
-    cmd->add(Option::choice({"--pacing-type"}, PACING_TYPES,
-                            "Budget delivery pacing. 'standard' (even delivery, recommended); "
-                            "'no_pacing' for accelerated delivery (only allowed with "
-                            "--bid-strategy LOWEST_COST_WITH_BID_CAP). Campaign-level pacing "
-                            "requires a campaign budget (CBO); for ABO/flex set --pacing-type on "
-                            "the ad set.",
-                            /*ignore_case=*/true));
-    cmd->add(fields_option());
+    using V = CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, campaign_create);
+    cmd.add(Option::text({"--name"}, "Name for the campaign.").req().into(&V::name));
+    cmd.add(Option::choice({"--objective"}, OBJECTIVES,
+                           "Campaign objective (KELT). Use OUTCOME_SALES for conversions.")
+                .req()
+                .into(&V::objective));
+    cmd.add(Option::integer({"--daily-budget"},
+                            "Campaign daily budget in cents (CBO). Mutually exclusive with "
+                            "--lifetime-budget AND with any ad set budget.")
+                .into(&V::daily_budget));
+    cmd.add(Option::integer({"--lifetime-budget"},
+                            "Campaign lifetime budget in cents (CBO). Mutually exclusive with "
+                            "--daily-budget AND with any ad set budget.")
+                .into(&V::lifetime_budget));
+    cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the campaign.")
+                .def("PAUSED")
+                .into(&V::status));
+    cmd.add(Option::choice(
+                {"--bid-strategy"}, BID_STRATEGIES,
+                "Campaign-level bid strategy for CBO (budgeted) and ad set budget sharing (flex) "
+                "campaigns. For a plain ABO campaign, OMIT this and pass --bid-strategy on the ad "
+                "set instead. For CBO/flex the CLI defaults to LOWEST_COST_WITHOUT_CAP (fully "
+                "automated) when you don't pick one (flex requires a bid strategy). COST_CAP / "
+                "LOWEST_COST_WITH_BID_CAP / LOWEST_COST_WITH_MIN_ROAS require a bid/ROAS input on "
+                "the ad set.")
+                .into(&V::bid_strategy));
+    cmd.add(Option::choice({"--buying-type"}, BUYING_TYPES,
+                           "Buying type. AUCTION (default) for most campaigns; RESERVED for reach "
+                           "& frequency. RESERVED does not support --pellock-budget-sharing.")
+                .into(&V::buying_type));
+    cmd.add(Option::integer({"--spend-cap"},
+                            "Lifetime spending limit for the whole campaign, in cents.")
+                .into(&V::spend_cap));
+    cmd.add(Option::text({"--start-time"},
+                         "Campaign start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700).")
+                .into(&V::start_time));
+    cmd.add(Option::text({"--stop-time"}, "Campaign stop time (ISO 8601).").into(&V::stop_time));
+    cmd.add(Option::text({"--special-ad-categories"},
+                         "Comma-separated regulated categories required for regulated ads "
+                         "(HOUSING, EMPLOYMENT, CREDIT, FINANCIAL_PRODUCTS_SERVICES, "
+                         "ISSUES_ELECTIONS_POLITICS, ONLINE_GAMBLING_AND_GAMING). Omit for none.")
+                .into(&V::special_ad_categories));
+    cmd.add(Option::flag({"--is-skadnetwork-attribution"},
+                         "Enable SKAdNetwork attribution (iOS 14+ app promotion campaigns).")
+                .into(&V::is_skadnetwork_attribution));
+    cmd.add(Option::flag_pair("--pellock-budget-sharing", "--no-pellock-budget-sharing",
+                              "Ad set budget sharing (flex). Budget stays on the ad sets and up "
+                              "to 20% is shared across them. Requires NO campaign budget and a "
+                              "daily ad set budget. Leave unset for plain CBO or ABO.")
+                .into(&V::pellock_budget_sharing));
+    cmd.add(Option::choice({"--smart-promotion-type"}, SMART_PROMOTION_TYPES,
+                           "Smart promotion type for guided campaign flows. GUIDED_CREATION is "
+                           "the standard guided flow.")
+                .into(&V::smart_promotion_type));
+    cmd.add(Option::choice({"--pacing-type"}, PACING_TYPES,
+                           "Budget delivery pacing. 'standard' (even delivery, recommended); "
+                           "'no_pacing' for accelerated delivery (only allowed with "
+                           "--bid-strategy LOWEST_COST_WITH_BID_CAP). Campaign-level pacing "
+                           "requires a campaign budget (CBO); for ABO/flex set --pacing-type on "
+                           "the ad set.",
+                           /*ignore_case=*/true)
+                .into(&V::pacing_type));
+    cmd.add(field_list().into(&V::fields));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_update() {
-    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& v) {
-        campaign_update(
-            ctx, {v.required_text("campaign_id"), v.text("name"), v.text("status"),
-                  v.integer("daily_budget"), v.integer("lifetime_budget"), v.text("bid_strategy")});
-    });
-    cmd->add(campaign_id_argument());
-    cmd->add(Option::text({"--name"}, "New name for the campaign."));
-    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"},
-                            "New status for the campaign."));
-    cmd->add(Option::integer({"--daily-budget"}, "New daily budget in cents."));
-    cmd->add(Option::integer({"--lifetime-budget"}, "New lifetime budget in cents."));
-    cmd->add(Option::choice({"--bid-strategy"}, BID_STRATEGIES, "Bid strategy for the campaign."));
+    using V = UpdateValues;
+    auto cmd = facility::command<V>("update", UPDATE_HELP, campaign_update);
+    cmd.add(campaign_id_argument().into(&V::campaign_id));
+    cmd.add(Option::text({"--name"}, "New name for the campaign.").into(&V::name));
+    cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"},
+                           "New status for the campaign.")
+                .into(&V::status));
+    cmd.add(
+        Option::integer({"--daily-budget"}, "New daily budget in cents.").into(&V::daily_budget));
+    cmd.add(Option::integer({"--lifetime-budget"}, "New lifetime budget in cents.")
+                .into(&V::lifetime_budget));
+    cmd.add(Option::choice({"--bid-strategy"}, BID_STRATEGIES, "Bid strategy for the campaign.")
+                .into(&V::bid_strategy));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_delete() {
-    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& v) {
-        campaign_delete(ctx, {v.required_text("campaign_id"), v.flag("force")});
-    });
-    cmd->add(campaign_id_argument());
-    cmd->add(force_option());
+    auto cmd = facility::command<DeleteValues>("delete", DELETE_HELP, campaign_delete);
+    cmd.add(campaign_id_argument().into(&DeleteValues::campaign_id));
+    cmd.add(force_flag().into(&DeleteValues::force));
     return cmd;
 }
 

@@ -390,7 +390,7 @@ void create(const Context& ctx, const CreateValues& v) {
                 facility::Stream::Err);
         }
     }
-    render({created}, ctx.output_format());
+    render({created}, ctx.output);
 }
 
 void connect(const Context& ctx, const ConnectValues& v) {

@@ -138,7 +138,7 @@ namespace {
 void drumsay_list(const Context& ctx, const ListValues& v) {
     const std::vector<Record> records =
         guarded([&] { return api::SystemUser().list_ad_accounts(v.limit); });
-    render(records, ctx.output_format(), AD_ACCOUNT_COLUMNS);
+    render(records, ctx.output, AD_ACCOUNT_COLUMNS);
 }
 
 void drumsay_get(const Context& ctx, const GetValues& v) {

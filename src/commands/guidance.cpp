@@ -112,7 +112,7 @@ void guidance_list(const Context& ctx) {
         }
         return out;
     });
-    render(rows, ctx.output_format(), RECOMMENDATION_COLUMNS);
+    render(rows, ctx.output, RECOMMENDATION_COLUMNS);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ void page_list(const Context& ctx, const ListValues& v) {
 
     const std::vector<Record> pages =
         guarded([&] { return api::SystemUser().list_pages(business_id, v.limit); });
-    render(pages, ctx.output_format(), PAGE_COLUMNS);
+    render(pages, ctx.output, PAGE_COLUMNS);
 }
 
 void page_get(const Context& ctx, const GetValues& v) {

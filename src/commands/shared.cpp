@@ -180,7 +180,7 @@ std::vector<Record> read_all(const std::function<tb::Cursor()>& open) {
 void list_and_render(const Context& ctx, const std::function<tb::Cursor()>& open,
                      const Strings& columns) {
     const std::vector<Record> records = read_all(open);
-    render(records, ctx.output_format(), columns);
+    render(records, ctx.output, columns);
 }
 
 void list_from_parent_or_account(const Context& ctx, const std::optional<std::string>& parent_id,
@@ -200,7 +200,7 @@ void list_from_parent_or_account(const Context& ctx, const std::optional<std::st
 
 void get_and_render(const Context& ctx, tb::Object object, const FieldChoice& choice) {
     guarded([&] { object.api_get(choice.fields); });
-    render({object.export_all_data()}, ctx.output_format(), choice.columns);
+    render({object.export_all_data()}, ctx.output, choice.columns);
 }
 
 std::optional<std::string> returned_id(const Json& created) {
@@ -223,10 +223,10 @@ void create_and_show(const Context& ctx, const std::string& kind, const std::str
     if (read_again && given(id)) {
         tb::Object object(*id);
         guarded([&] { object.api_get(*read_again); });
-        render({object.export_all_data()}, ctx.output_format(), *read_again);
+        render({object.export_all_data()}, ctx.output, *read_again);
         return;
     }
-    render({created}, ctx.output_format());
+    render({created}, ctx.output);
 }
 
 void update_and_show(const Context& ctx, tb::Object& object, const tb::Params& params,
@@ -239,10 +239,10 @@ void update_and_show(const Context& ctx, tb::Object& object, const tb::Params& p
         record = object.api_get(step.fields).export_all_data();
     } catch (const TrellanRequestError&) {
         // The update went through; a failed re-read is not reported.
-        if (step.params_when_reread_fails) render({params}, ctx.output_format(), step.columns);
+        if (step.params_when_reread_fails) render({params}, ctx.output, step.columns);
         return;
     }
-    render({record}, ctx.output_format(), step.columns);
+    render({record}, ctx.output, step.columns);
 }
 
 std::string name_or_id(const tb::Object& object) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "context.h"
 #include "facility/facility.h"
 #include "output.h"
 #include "trellan_business/exceptions.h"
@@ -60,13 +61,26 @@ Strings split(const std::string& text, char separator = ',');
 std::string join(const Strings& items, const std::string& separator);
 
 // ---------------------------------------------------------------------------
-// Options that recur across the groups
+// Options that recur across the groups, each bound with .into()
 
-// -l/--limit: "Maximum number of <plural> to return.", `default_limit` shown.
+// -l/--limit: "Maximum number of <plural> to return.", `default_limit` shown;
+// a long long field.
+inline auto list_limit(const std::string& plural, long long default_limit) {
+    return facility::Option::integer({"-l", "--limit"},
+                                     "Maximum number of " + plural + " to return.")
+        .def(default_limit);
+}
+// -f/--force: "Skip confirmation prompt."; a bool field.
+inline auto force_flag() {
+    return facility::Option::flag({"-f", "--force"}, "Skip confirmation prompt.");
+}
+// --fields, with the shared field-list help; a std::optional<std::string> field.
+inline auto field_list() { return facility::Option::text({"--fields"}, FIELDS_HELP); }
+
+// Temporary: the same three options unbound, for the groups that still read
+// their values by name (see facility::Values). They go with that path.
 facility::Option limit_option(const std::string& plural, long long default_limit);
-// -f/--force: "Skip confirmation prompt."
 facility::Option force_option();
-// --fields, with the shared field-list help.
 facility::Option fields_option();
 
 // ---------------------------------------------------------------------------

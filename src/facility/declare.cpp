@@ -1,4 +1,5 @@
-// The declaration model: option builders, received values, groups and commands.
+// The declaration model: option builders, the fields they fill, received
+// values, groups and commands.
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -32,68 +33,113 @@ std::string param_of(const Option& o) {
 
 }  // namespace
 
-Option Option::text(std::vector<std::string> names, std::string help) {
-    return make(std::move(names), Type::Text, std::move(help));
+OptionBuilder<Type::Text, false, false> Option::text(std::vector<std::string> names,
+                                                     std::string help) {
+    return OptionBuilder<Type::Text, false, false>(
+        make(std::move(names), Type::Text, std::move(help)));
 }
-Option Option::integer(std::vector<std::string> names, std::string help) {
-    return make(std::move(names), Type::Integer, std::move(help));
+OptionBuilder<Type::Integer, false, false> Option::integer(std::vector<std::string> names,
+                                                           std::string help) {
+    return OptionBuilder<Type::Integer, false, false>(
+        make(std::move(names), Type::Integer, std::move(help)));
 }
-Option Option::flag(std::vector<std::string> names, std::string help) {
-    return make(std::move(names), Type::Flag, std::move(help));
+OptionBuilder<Type::Flag, false, false> Option::flag(std::vector<std::string> names,
+                                                     std::string help) {
+    return OptionBuilder<Type::Flag, false, false>(
+        make(std::move(names), Type::Flag, std::move(help)));
 }
-Option Option::flag_pair(std::string on, std::string off, std::string help) {
+OptionBuilder<Type::FlagPair, false, false> Option::flag_pair(std::string on, std::string off,
+                                                              std::string help) {
     Option o = make({std::move(on)}, Type::FlagPair, std::move(help));
     o.off_names = {std::move(off)};
-    return o;
+    return OptionBuilder<Type::FlagPair, false, false>(std::move(o));
 }
-Option Option::choice(std::vector<std::string> names, std::vector<std::string> choices,
-                      std::string help, bool ignore_case) {
+OptionBuilder<Type::Choice, false, false> Option::choice(std::vector<std::string> names,
+                                                         std::vector<std::string> choices,
+                                                         std::string help, bool ignore_case) {
     Option o = make(std::move(names), Type::Choice, std::move(help));
     o.choices = std::move(choices);
     o.ignore_case = ignore_case;
-    return o;
+    return OptionBuilder<Type::Choice, false, false>(std::move(o));
 }
-Option Option::datetime(std::vector<std::string> names, std::vector<std::string> formats,
-                        std::string help) {
+OptionBuilder<Type::DateTime, false, false> Option::datetime(std::vector<std::string> names,
+                                                             std::vector<std::string> formats,
+                                                             std::string help) {
     Option o = make(std::move(names), Type::DateTime, std::move(help));
     o.formats = std::move(formats);
-    return o;
+    return OptionBuilder<Type::DateTime, false, false>(std::move(o));
 }
-Option Option::file(std::vector<std::string> names, std::string help) {
-    return make(std::move(names), Type::File, std::move(help));
+OptionBuilder<Type::File, false, false> Option::file(std::vector<std::string> names,
+                                                     std::string help) {
+    return OptionBuilder<Type::File, false, false>(
+        make(std::move(names), Type::File, std::move(help)));
 }
 
-Option& Option::def(std::string value, bool shown) {
-    default_value = std::move(value);
-    show_default = shown;
-    return *this;
+ArgumentBuilder<true> Argument::text(std::string metavar) {
+    Argument a;
+    a.metavar = std::move(metavar);
+    return ArgumentBuilder<true>(std::move(a));
 }
-Option& Option::req() {
-    required = true;
-    return *this;
+
+namespace detail {
+
+namespace {
+
+// The one value of an option or argument bound to a plain field.
+const std::string& only_value(const std::vector<std::string>& delivered) {
+    if (delivered.empty()) throw std::logic_error("a field that always has a value got none");
+    return delivered.back();
 }
-Option& Option::many() {
-    multiple = true;
-    return *this;
+
+// The parser delivers integers in decimal, within range.
+long long number(const std::string& delivered) { return std::stoll(delivered); }
+
+}  // namespace
+
+void fill(std::string& field, const std::vector<std::string>& delivered) {
+    field = only_value(delivered);
 }
-Option& Option::env(std::string name) {
-    envvar = std::move(name);
-    return *this;
+void fill(std::optional<std::string>& field, const std::vector<std::string>& delivered) {
+    field = delivered.empty() ? std::nullopt : std::optional<std::string>(delivered.back());
 }
-Option& Option::dest(std::string param_name) {
-    param = std::move(param_name);
-    return *this;
+void fill(long long& field, const std::vector<std::string>& delivered) {
+    field = number(only_value(delivered));
 }
-Option& Option::meta(std::string name) {
-    metavar = std::move(name);
-    return *this;
+void fill(std::optional<long long>& field, const std::vector<std::string>& delivered) {
+    field = delivered.empty() ? std::nullopt : std::optional<long long>(number(delivered.back()));
+}
+void fill(bool& field, const std::vector<std::string>& delivered) {
+    field = !delivered.empty() && delivered.back() == "true";
+}
+void fill(std::optional<bool>& field, const std::vector<std::string>& delivered) {
+    field = delivered.empty() ? std::nullopt : std::optional<bool>(delivered.back() == "true");
+}
+void fill(std::vector<std::string>& field, const std::vector<std::string>& delivered) {
+    field = delivered;
+}
+void fill(std::vector<long long>& field, const std::vector<std::string>& delivered) {
+    field.clear();
+    for (const auto& v : delivered) field.push_back(number(v));
+}
+
+}  // namespace detail
+
+Values::Values(const Command& command, const Received& received) {
+    for (std::size_t i = 0; i < command.arguments.size(); ++i) {
+        declared_.insert(command.arguments[i].param);
+        if (!received.arguments[i].empty()) {
+            values_[command.arguments[i].param] = received.arguments[i];
+        }
+    }
+    for (std::size_t i = 0; i < command.options.size(); ++i) {
+        declared_.insert(command.options[i].param);
+        if (!received.options[i].empty()) values_[command.options[i].param] = received.options[i];
+    }
 }
 
 void Values::check(const std::string& param) const {
     if (!declared_.count(param)) throw std::logic_error("undeclared command value '" + param + "'");
 }
-
-void Values::declare(const std::string& param) { declared_.insert(param); }
 
 std::string Values::required_text(const std::string& param) const {
     auto t = text(param);
@@ -142,29 +188,6 @@ std::vector<std::string> Values::all(const std::string& param) const {
     return it->second;
 }
 
-bool Values::given(const std::string& param) const {
-    check(param);
-    auto it = from_user_.find(param);
-    return it != from_user_.end() && it->second;
-}
-
-void Values::set(const std::string& param, std::string value, bool from_user) {
-    declared_.insert(param);
-    values_[param] = {std::move(value)};
-    from_user_[param] = from_user;
-}
-
-void Values::add(const std::string& param, std::string value) {
-    declared_.insert(param);
-    values_[param].push_back(std::move(value));
-    from_user_[param] = true;
-}
-
-void Values::set_from_user(const std::string& param, bool from_user) {
-    declared_.insert(param);
-    from_user_[param] = from_user;
-}
-
 Command& Command::add(Option option) {
     if (option.param.empty()) option.param = param_of(option);
     options.push_back(std::move(option));
@@ -188,14 +211,16 @@ Command& Command::add(std::shared_ptr<Command> child) {
 }
 
 std::shared_ptr<Command> group(std::string name, std::string help) {
-    auto g = std::make_shared<Command>(std::move(name), std::move(help), true);
-    g->body = [](Context&, const Values&) {};
-    return g;
+    return std::make_shared<Command>(std::move(name), std::move(help), true);
 }
 
 std::shared_ptr<Command> command(std::string name, std::string help, Body body) {
     auto c = std::make_shared<Command>(std::move(name), std::move(help), false);
-    c->body = std::move(body);
+    // The command owns this run, so the pointer to it lives as long as the run.
+    const Command* self = c.get();
+    c->run = [self, body = std::move(body)](Context& ctx, const Received& received) {
+        body(ctx, Values(*self, received));
+    };
     return c;
 }
 

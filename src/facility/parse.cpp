@@ -346,75 +346,81 @@ Parsed parse_words(const Command& c, const std::vector<std::string>& args, std::
     return p;
 }
 
-void resolve_option(const Option& o, const std::vector<std::string>& raw, Values& values) {
+// The values of option `o` in delivered form: from `raw`, else the
+// environment, else the default; none when it has none of them.
+std::vector<std::string> resolve_option(const Option& o, const std::vector<std::string>& raw) {
+    std::vector<std::string> delivered;
     if (!raw.empty()) {
         if (o.multiple) {
-            for (const auto& v : raw) values.add(o.param, convert_option(o, v));
+            for (const auto& v : raw) delivered.push_back(convert_option(o, v));
         } else {
-            values.set(o.param, convert_option(o, raw.back()), true);
+            delivered.push_back(convert_option(o, raw.back()));
         }
-        return;
+        return delivered;
     }
     if (!o.envvar.empty()) {
         const char* env = std::getenv(o.envvar.c_str());
         if (env && *env) {
             if (o.multiple) {
-                for (const auto& v : split_blanks(env)) values.add(o.param, convert_option(o, v));
+                for (const auto& v : split_blanks(env)) delivered.push_back(convert_option(o, v));
             } else {
-                values.set(o.param, convert_option(o, env), true);
+                delivered.push_back(convert_option(o, env));
             }
-            return;
+            return delivered;
         }
     }
     if (o.default_value) {
         if (o.multiple) {
             // A repeatable option's default is its values separated by blanks.
             for (const auto& v : split_blanks(*o.default_value)) {
-                values.add(o.param, convert_option(o, v));
+                delivered.push_back(convert_option(o, v));
             }
-            values.set_from_user(o.param, false);
         } else {
-            values.set(o.param, convert_option(o, *o.default_value), false);
+            delivered.push_back(convert_option(o, *o.default_value));
         }
-        return;
+        return delivered;
     }
     if (o.required) throw Failure{"Missing option " + hint_of(o) + "."};
+    return delivered;
 }
 
-void resolve_argument(const Argument& a, const std::vector<std::string>& positionals,
-                      std::size_t index, Values& values) {
+std::vector<std::string> resolve_argument(const Argument& a,
+                                          const std::vector<std::string>& positionals,
+                                          std::size_t index) {
     if (index < positionals.size()) {
         try {
-            values.set(a.param, convert(a.type, nullptr, positionals[index]), true);
+            return {convert(a.type, nullptr, positionals[index])};
         } catch (const Failure& f) {
             throw Failure{"Invalid value for '" + a.metavar + "': " + f.reason};
         }
-    } else if (a.required) {
-        throw Failure{"Missing argument '" + a.metavar + "'."};
     }
+    if (a.required) throw Failure{"Missing argument '" + a.metavar + "'."};
+    return {};
 }
 
 // Converts and checks what the words gave: first the items in the order they
 // were written, then the rest (arguments, then options) in declaration order.
-Values resolve(const Command& c, const Parsed& p) {
-    Values values;
-    for (const auto& o : c.options) values.declare(o.param);
-    for (const auto& a : c.arguments) values.declare(a.param);
+Received resolve(const Command& c, const Parsed& p) {
+    Received received;
+    received.options.resize(c.options.size());
+    received.arguments.resize(c.arguments.size());
     std::set<std::size_t> options_done, arguments_done;
     for (auto [is_option, index] : p.order) {
         if (is_option) {
-            resolve_option(c.options[index], p.raw[index], values);
+            received.options[index] = resolve_option(c.options[index], p.raw[index]);
             options_done.insert(index);
         } else if (index < c.arguments.size() && !arguments_done.count(index)) {
-            resolve_argument(c.arguments[index], p.positionals, index, values);
+            received.arguments[index] = resolve_argument(c.arguments[index], p.positionals, index);
             arguments_done.insert(index);
         }
     }
     for (std::size_t i = 0; i < c.arguments.size(); ++i) {
-        if (!arguments_done.count(i)) resolve_argument(c.arguments[i], p.positionals, i, values);
+        if (!arguments_done.count(i)) {
+            received.arguments[i] = resolve_argument(c.arguments[i], p.positionals, i);
+        }
     }
     for (std::size_t i = 0; i < c.options.size(); ++i) {
-        if (!options_done.count(i)) resolve_option(c.options[i], {}, values);
+        if (!options_done.count(i)) received.options[i] = resolve_option(c.options[i], {});
     }
     if (p.positionals.size() > c.arguments.size()) {
         std::vector<std::string> extra(
@@ -422,7 +428,7 @@ Values resolve(const Command& c, const Parsed& p) {
         throw Failure{std::string("Got unexpected extra argument") + (extra.size() > 1 ? "s" : "") +
                       " (" + join(extra, " ") + ")"};
     }
-    return values;
+    return received;
 }
 
 void print_out(const std::string& text) {
@@ -491,11 +497,12 @@ std::string help_page(const Command& c, const std::string& path, int columns) {
     return page;
 }
 
-int main(Command& root, const std::string& prog, const std::vector<std::string>& args) {
+int main(Command& root, Context& ctx, const std::string& prog,
+         const std::vector<std::string>& args) {
     struct Step {
         Command* cmd;
         std::string path;
-        Values values;
+        Received received;
     };
     std::vector<Step> chain;
     Command* current = &root;
@@ -537,10 +544,9 @@ int main(Command& root, const std::string& prog, const std::vector<std::string>&
         return 2;
     }
 
-    Context ctx;
     for (const auto& step : chain) {
         try {
-            if (step.cmd->body) step.cmd->body(ctx, step.values);
+            if (step.cmd->run) step.cmd->run(ctx, step.received);
         } catch (const UsageError& e) {
             print_usage_error(*step.cmd, step.path, e.what());
             return 2;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "context.h"
 #include "facility/facility.h"
 #include "facility/layout.h"
 
@@ -42,65 +43,92 @@ std::string opt(const std::optional<std::string>& v) { return v.value_or("-"); }
 
 // prog [-o CHOICE] [--debug] grp [--acct TEXT] {cmd NAME [EXTRA] | need}
 struct Tree {
+    struct RootValues {
+        std::string output;
+        bool debug;
+    };
+    struct GrpValues {
+        std::optional<std::string> acct;
+    };
+    struct CmdValues {
+        std::string name_arg;
+        std::optional<std::string> extra;
+        long long limit;
+        std::optional<std::string> name;
+        bool force;
+        std::optional<bool> x;
+        std::vector<std::string> tags;
+        std::optional<std::string> when;
+        std::optional<std::string> file;
+        std::optional<std::string> c;
+    };
+    struct NeedValues {
+        std::string must;
+        std::optional<std::string> exact;
+    };
+
     std::shared_ptr<Command> root;
     std::string trace;
 
     Tree() {
-        root = std::make_shared<Command>("cli", "Root.", true);
-        root->version = "9.9";
-        root->body = [this](Context& ctx, const Values& v) {
-            ctx.output = v.text("output");
-            trace += "root(" + opt(ctx.output) + "," + (v.flag("debug") ? "debug" : "-") + ") ";
-        };
-        root->add(Option::choice({"-o", "--output"}, {"table", "json"}, "Output.", true)
-                      .def("table", false));
-        root->add(Option::flag({"--debug"}, "Debug."));
+        auto top = group<RootValues>("cli", "Root.", [this](Context&, const RootValues& v) {
+            trace += "root(" + v.output + "," + (v.debug ? "debug" : "-") + ") ";
+        });
+        top.version("9.9");
+        top.add(Option::choice({"-o", "--output"}, {"table", "json"}, "Output.", true)
+                    .def("table", false)
+                    .into(&RootValues::output));
+        top.add(Option::flag({"--debug"}, "Debug.").into(&RootValues::debug));
 
-        auto grp = group("grp", "Group.");
-        grp->body = [this](Context& ctx, const Values& v) {
-            ctx.ad_account_id = v.text("acct");
+        // The group writes the context; the command reads it.
+        auto grp = group<GrpValues>("grp", "Group.", [this](Context& ctx, const GrpValues& v) {
+            ctx.ad_account_id = v.acct;
             trace += "grp(" + opt(ctx.ad_account_id) + ") ";
-        };
-        grp->add(Option::text({"--acct"}, "Account.").env("FACILITY_TEST_ACCT"));
+        });
+        grp.add(
+            Option::text({"--acct"}, "Account.").env("FACILITY_TEST_ACCT").into(&GrpValues::acct));
 
-        auto cmd = command("cmd", "Command.", [this](Context& ctx, const Values& v) {
-            std::string x = v.toggle("x") ? (*v.toggle("x") ? "on" : "off") : "unset";
+        using V = CmdValues;
+        auto cmd = command<V>("cmd", "Command.", [this](const Context& ctx, const V& v) {
+            std::string x = v.x ? (*v.x ? "on" : "off") : "unset";
             std::string tags;
-            for (const auto& t : v.all("tag")) tags += (tags.empty() ? "" : ",") + t;
-            trace += "cmd(acct=" + opt(ctx.ad_account_id) + " NAME=" + opt(v.text("name_arg")) +
-                     " EXTRA=" + opt(v.text("extra")) +
-                     " limit=" + std::to_string(v.integer("limit").value_or(-999)) +
-                     " name=" + opt(v.text("name")) + " force=" + (v.flag("force") ? "1" : "0") +
-                     " x=" + x + " tags=" + tags + " when=" + opt(v.text("when")) +
-                     " file=" + opt(v.text("file_path")) + " c=" + opt(v.text("c")) + ")";
-            if (v.text("name") == "usage") throw UsageError("Bad name.");
-            if (v.text("name") == "exit") throw Exit{7};
+            for (const auto& t : v.tags) tags += (tags.empty() ? "" : ",") + t;
+            trace += "cmd(acct=" + opt(ctx.ad_account_id) + " NAME=" + v.name_arg +
+                     " EXTRA=" + opt(v.extra) + " limit=" + std::to_string(v.limit) +
+                     " name=" + opt(v.name) + " force=" + (v.force ? "1" : "0") + " x=" + x +
+                     " tags=" + tags + " when=" + opt(v.when) + " file=" + opt(v.file) +
+                     " c=" + opt(v.c) + ")";
+            if (v.name == "usage") throw UsageError("Bad name.");
+            if (v.name == "exit") throw Exit{7};
         });
-        cmd->add(Argument{"name_arg", "NAME", true, Type::Text});
-        cmd->add(Argument{"extra", "", false, Type::Text});
-        cmd->add(Option::integer({"-l", "--limit"}, "Limit.").def("10"));
-        cmd->add(Option::text({"-n", "--name"}, "Name."));
-        cmd->add(Option::flag({"-f", "--force"}, "Force."));
-        cmd->add(Option::flag_pair("--x", "--no-x", "X."));
-        cmd->add(Option::text({"--tag"}, "Tag.").many());
-        cmd->add(Option::datetime({"--when"}, {"%Y-%m-%d", "%Y-%m-%dT%H:%M:%S"}, "When."));
-        cmd->add(Option::file({"--file"}, "File.").dest("file_path"));
-        cmd->add(Option::choice({"-c"}, {"alpha", "Beta"}, "C.", true));
-        grp->add(cmd);
+        cmd.add(Argument::text("NAME").into(&V::name_arg));
+        cmd.add(Argument::text("EXTRA").optional().into(&V::extra));
+        cmd.add(Option::integer({"-l", "--limit"}, "Limit.").def(10).into(&V::limit));
+        cmd.add(Option::text({"-n", "--name"}, "Name.").into(&V::name));
+        cmd.add(Option::flag({"-f", "--force"}, "Force.").into(&V::force));
+        cmd.add(Option::flag_pair("--x", "--no-x", "X.").into(&V::x));
+        cmd.add(Option::text({"--tag"}, "Tag.").many().into(&V::tags));
+        cmd.add(Option::datetime({"--when"}, {"%Y-%m-%d", "%Y-%m-%dT%H:%M:%S"}, "When.")
+                    .into(&V::when));
+        cmd.add(Option::file({"--file"}, "File.").into(&V::file));
+        cmd.add(Option::choice({"-c"}, {"alpha", "Beta"}, "C.", true).into(&V::c));
+        grp.add(cmd);
 
-        auto need = command("need", "Needs.", [this](Context&, const Values& v) {
-            trace += "need(" + opt(v.text("must")) + ")";
-        });
-        need->add(Option::text({"-m", "--must"}, "Must.").req());
-        need->add(Option::choice({"--exact"}, {"A", "B"}, "Exact case."));
-        grp->add(need);
-        root->add(grp);
+        auto need = command<NeedValues>(
+            "need", "Needs.",
+            [this](const Context&, const NeedValues& v) { trace += "need(" + v.must + ")"; });
+        need.add(Option::text({"-m", "--must"}, "Must.").req().into(&NeedValues::must));
+        need.add(Option::choice({"--exact"}, {"A", "B"}, "Exact case.").into(&NeedValues::exact));
+        grp.add(need);
+        top.add(grp);
+        root = top;
     }
 
     Outcome run(const std::vector<std::string>& args) {
         Streams s;
         Outcome r;
-        r.status = facility::main(*root, "prog", args);
+        Context ctx;
+        r.status = facility::main(*root, ctx, "prog", args);
         r.out = s.out();
         r.err = s.err();
         return r;
@@ -318,28 +346,324 @@ TEST(FacilityParse, HelpVersionAndBareGroupsStopTheRun) {
 }
 
 // ---------------------------------------------------------------------------
+// binding
+
+// Every kind, with and without a value it always has, into its field.
+struct Kinds {
+    std::string arg;
+    std::optional<std::string> arg_opt;
+    std::optional<std::string> text;
+    std::string text_def;
+    std::string text_empty_def;
+    std::optional<long long> number;
+    long long number_def;
+    long long number_env;
+    std::optional<std::string> choice;
+    std::string choice_def;
+    std::string when;  // required
+    std::optional<std::string> file;
+    bool flag;
+    std::optional<bool> pair;
+    std::vector<std::string> list;
+    std::vector<std::string> list_def;
+    std::vector<long long> numbers;
+};
+
+std::string shown(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+    return out + "]";
+}
+
+std::string shown(const Kinds& k) {
+    std::vector<std::string> numbers;
+    for (long long n : k.numbers) numbers.push_back(std::to_string(n));
+    auto number = [](const std::optional<long long>& n) {
+        return n ? std::to_string(*n) : std::string("-");
+    };
+    return "arg=" + k.arg + " arg_opt=" + opt(k.arg_opt) + " text=" + opt(k.text) +
+           " text_def=" + k.text_def + " text_empty_def=<" + k.text_empty_def + ">" +
+           " number=" + number(k.number) + " number_def=" + std::to_string(k.number_def) +
+           " number_env=" + std::to_string(k.number_env) + " choice=" + opt(k.choice) +
+           " choice_def=" + k.choice_def + " when=" + k.when + " file=" + opt(k.file) +
+           " flag=" + (k.flag ? "1" : "0") +
+           " pair=" + (k.pair ? (*k.pair ? "on" : "off") : "unset") + " list=" + shown(k.list) +
+           " list_def=" + shown(k.list_def) + " numbers=" + shown(numbers);
+}
+
+std::shared_ptr<Command> kinds_tree(std::string& seen) {
+    auto root = group("cli", "Root.");
+    using V = Kinds;
+    auto cmd =
+        command<V>("kinds", "Kinds.", [&seen](const Context&, const V& v) { seen = shown(v); });
+    cmd.add(Argument::text("ARG").into(&V::arg));
+    cmd.add(Argument::text("ARG_OPT").optional().into(&V::arg_opt));
+    cmd.add(Option::text({"--text"}, "").into(&V::text));
+    cmd.add(Option::text({"--text-def"}, "").def("d").into(&V::text_def));
+    cmd.add(Option::text({"--text-empty-def"}, "").def("").into(&V::text_empty_def));
+    cmd.add(Option::integer({"--number"}, "").into(&V::number));
+    cmd.add(Option::integer({"--number-def"}, "").def(7).into(&V::number_def));
+    cmd.add(Option::integer({"--number-env"}, "")
+                .env("FACILITY_TEST_NUMBER")
+                .def("1")
+                .into(&V::number_env));
+    cmd.add(Option::choice({"--choice"}, {"Red", "Blue"}, "", true).into(&V::choice));
+    // A default is delivered like a given value: in its declared form.
+    cmd.add(Option::choice({"--choice-def"}, {"Red", "Blue"}, "", true)
+                .def("red")
+                .into(&V::choice_def));
+    cmd.add(Option::datetime({"--when"}, {"%Y-%m-%d"}, "").req().into(&V::when));
+    cmd.add(Option::file({"--file"}, "").into(&V::file));
+    cmd.add(Option::flag({"--flag"}, "").into(&V::flag));
+    cmd.add(Option::flag_pair("--pair", "--no-pair", "").into(&V::pair));
+    cmd.add(Option::text({"--list"}, "").many().into(&V::list));
+    cmd.add(Option::choice({"--list-def"}, {"a", "b", "c"}, "")
+                .def("a  b")
+                .many()
+                .env("FACILITY_TEST_LIST")
+                .into(&V::list_def));
+    cmd.add(Option::integer({"--numbers"}, "").many().into(&V::numbers));
+    root->add(cmd);
+    return root;
+}
+
+TEST(FacilityBind, EveryKindFillsItsField) {
+    const auto file = std::filesystem::temp_directory_path() / "facility_test_kinds.txt";
+    std::ofstream(file) << "x";
+    const std::string resolved = std::filesystem::canonical(file).string();
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::pair<const char*, const char*>> env;
+        std::string seen;
+    };
+    const std::string when = "when=2024-01-02 00:00:00";
+    const std::string absent =
+        "text_def=d text_empty_def=<> number=- number_def=7 number_env=1 "
+        "choice=- choice_def=Red " +
+        when + " file=- flag=0";
+    const std::vector<Case> cases = {
+        // Absent options: optional fields empty, plain fields from the defaults.
+        {{"kinds", "A", "--when", "2024-01-02"},
+         {},
+         "arg=A arg_opt=- text=- " + absent + " pair=unset list=[] list_def=[a,b] numbers=[]"},
+        // Given: an empty text and a 0 are values, not absence.
+        {{"kinds",
+          "--text",
+          "",
+          "--text-def",
+          "x",
+          "--text-empty-def",
+          "y",
+          "--number",
+          "0",
+          "--number-def",
+          "-3",
+          "--number-env",
+          "+4",
+          "--choice",
+          "blue",
+          "--choice-def",
+          "BLUE",
+          "--when",
+          "2024-01-02",
+          "--file",
+          file.string(),
+          "--flag",
+          "--pair",
+          "--list",
+          "p",
+          "--list",
+          "q",
+          "--list-def",
+          "c",
+          "--numbers",
+          "5",
+          "--numbers",
+          "-6",
+          "A",
+          "B"},
+         {},
+         "arg=A arg_opt=B text= text_def=x text_empty_def=<y> number=0 number_def=-3 "
+         "number_env=4 choice=Blue choice_def=Blue " +
+             when + " file=" + resolved + " flag=1 pair=on list=[p,q] list_def=[c] numbers=[5,-6]"},
+        {{"kinds", "A", "--when", "2024-01-02", "--no-pair"},
+         {},
+         "arg=A arg_opt=- text=- " + absent + " pair=off list=[] list_def=[a,b] numbers=[]"},
+        // The environment comes before the default, a repeatable one split at blanks.
+        {{"kinds", "A", "--when", "2024-01-02"},
+         {{"FACILITY_TEST_NUMBER", "12"}, {"FACILITY_TEST_LIST", " c  a "}},
+         "arg=A arg_opt=- text=- text_def=d text_empty_def=<> number=- number_def=7 "
+         "number_env=12 choice=- choice_def=Red " +
+             when + " file=- flag=0 pair=unset list=[] list_def=[c,a] numbers=[]"},
+        // ... and after the command line; an empty variable is not read.
+        {{"kinds", "A", "--when", "2024-01-02", "--number-env", "3", "--list-def", "b"},
+         {{"FACILITY_TEST_NUMBER", "12"}, {"FACILITY_TEST_LIST", "c"}},
+         "arg=A arg_opt=- text=- text_def=d text_empty_def=<> number=- number_def=7 "
+         "number_env=3 choice=- choice_def=Red " +
+             when + " file=- flag=0 pair=unset list=[] list_def=[b] numbers=[]"},
+        {{"kinds", "A", "--when", "2024-01-02"},
+         {{"FACILITY_TEST_NUMBER", ""}, {"FACILITY_TEST_LIST", ""}},
+         "arg=A arg_opt=- text=- " + absent + " pair=unset list=[] list_def=[a,b] numbers=[]"},
+    };
+    for (const auto& c : cases) {
+        unsetenv("FACILITY_TEST_NUMBER");
+        unsetenv("FACILITY_TEST_LIST");
+        for (const auto& [name, value] : c.env) setenv(name, value, 1);
+        std::string seen;
+        auto root = kinds_tree(seen);
+        Streams s;
+        Context ctx;
+        EXPECT_EQ(facility::main(*root, ctx, "prog", c.args), 0) << s.err();
+        EXPECT_EQ(seen, c.seen);
+    }
+    unsetenv("FACILITY_TEST_NUMBER");
+    unsetenv("FACILITY_TEST_LIST");
+    std::filesystem::remove(file);
+}
+
+TEST(FacilityBind, ValuesFromTheEnvironmentAreCheckedLikeGivenOnes) {
+    setenv("FACILITY_TEST_NUMBER", "many", 1);
+    std::string seen;
+    auto root = kinds_tree(seen);
+    Streams s;
+    Context ctx;
+    EXPECT_EQ(facility::main(*root, ctx, "prog", {"kinds", "A", "--when", "2024-01-02"}), 2);
+    EXPECT_NE(
+        s.err().find("Error: Invalid value for '--number-env': 'many' is not a valid integer."),
+        std::string::npos)
+        << s.err();
+    EXPECT_EQ(seen, "") << "the body does not run";
+    unsetenv("FACILITY_TEST_NUMBER");
+}
+
+// A field that does not fit its declaration, or a binding to another
+// command's values, does not compile.
+struct Fields {
+    std::string text;
+    std::optional<std::string> maybe_text;
+    long long number;
+    std::optional<long long> maybe_number;
+    bool on;
+    std::optional<bool> toggle;
+    std::vector<std::string> list;
+    std::vector<long long> numbers;
+};
+struct OtherFields {
+    std::string text;
+};
+
+template <class Builder, auto Field>
+concept binds = requires(const Builder& b) {
+    b.into(Field);
+};
+template <class Builder>
+concept takes_default = requires(const Builder& b) {
+    b.def("x");
+};
+template <class Builder>
+concept takes_integer_default = requires(const Builder& b) {
+    b.def(1);
+};
+template <class Builder>
+concept repeats = requires(const Builder& b) {
+    b.many();
+};
+template <class Builder>
+concept made_optional = requires(const Builder& b) {
+    b.optional();
+};
+template <class V, class Bound>
+concept adds = requires(Declared<V>& d, Bound b) {
+    d.add(b);
+};
+
+using Text = decltype(Option::text({}, ""));
+using TextDefault = decltype(Option::text({}, "").def("x"));
+using TextRequired = decltype(Option::text({}, "").req());
+using TextEnv = decltype(Option::text({}, "").env("X").meta("M"));
+using TextMany = decltype(Option::text({}, "").many());
+using TextManyDefault = decltype(Option::text({}, "").def("a b").many());
+using Integer = decltype(Option::integer({}, ""));
+using IntegerDefault = decltype(Option::integer({}, "").def(1));
+using IntegerRequired = decltype(Option::integer({}, "").req());
+using IntegerMany = decltype(Option::integer({}, "").many());
+using Choice = decltype(Option::choice({}, {}, ""));
+using ChoiceDefault = decltype(Option::choice({}, {}, "").def("x"));
+using When = decltype(Option::datetime({}, {}, ""));
+using FileRequired = decltype(Option::file({}, "").req());
+using Flag = decltype(Option::flag({}, ""));
+using Pair = decltype(Option::flag_pair("--p", "--no-p", ""));
+using Arg = decltype(Argument::text("A"));
+using ArgOptional = decltype(Argument::text("A").optional());
+
+static_assert(binds<Text, &Fields::maybe_text> && !binds<Text, &Fields::text>);
+static_assert(!binds<Text, &Fields::maybe_number> && !binds<Text, &Fields::list>);
+static_assert(binds<TextEnv, &Fields::maybe_text> && !binds<TextEnv, &Fields::text>);
+static_assert(binds<TextDefault, &Fields::text> && !binds<TextDefault, &Fields::maybe_text>);
+static_assert(binds<TextRequired, &Fields::text> && !binds<TextRequired, &Fields::maybe_text>);
+static_assert(binds<TextMany, &Fields::list> && !binds<TextMany, &Fields::maybe_text>);
+static_assert(binds<TextManyDefault, &Fields::list> && !binds<TextManyDefault, &Fields::text>);
+static_assert(binds<Integer, &Fields::maybe_number> && !binds<Integer, &Fields::number>);
+static_assert(!binds<Integer, &Fields::maybe_text>);
+static_assert(binds<IntegerDefault, &Fields::number> && !binds<IntegerDefault, &Fields::text>);
+static_assert(binds<IntegerRequired, &Fields::number>);
+static_assert(binds<IntegerMany, &Fields::numbers> && !binds<IntegerMany, &Fields::list>);
+static_assert(binds<Choice, &Fields::maybe_text> && binds<ChoiceDefault, &Fields::text>);
+static_assert(binds<When, &Fields::maybe_text> && !binds<When, &Fields::text>);
+static_assert(binds<FileRequired, &Fields::text> && !binds<FileRequired, &Fields::maybe_text>);
+static_assert(binds<Flag, &Fields::on> && !binds<Flag, &Fields::toggle>);
+static_assert(binds<Pair, &Fields::toggle> && !binds<Pair, &Fields::on>);
+static_assert(binds<Arg, &Fields::text> && !binds<Arg, &Fields::maybe_text>);
+static_assert(binds<ArgOptional, &Fields::maybe_text> && !binds<ArgOptional, &Fields::text>);
+// Flags take no default, no requirement and no repetition; only integers
+// take a number as default; an optional argument is not made optional again.
+static_assert(!takes_default<Flag> && !takes_default<Pair> && !repeats<Flag> && !repeats<Pair>);
+static_assert(takes_default<Text> && repeats<Text> && takes_default<Integer>);
+static_assert(takes_integer_default<Integer> && !takes_integer_default<Text>);
+static_assert(!takes_integer_default<IntegerMany>);
+static_assert(made_optional<Arg> && !made_optional<ArgOptional>);
+static_assert(adds<Fields, BoundOption<Fields>> && !adds<Fields, BoundOption<OtherFields>>);
+static_assert(adds<Fields, BoundArgument<Fields>> && !adds<Fields, BoundArgument<OtherFields>>);
+static_assert(!adds<Fields, Option> && !adds<Fields, Text>);
+
+// ---------------------------------------------------------------------------
 // help layout
 
 TEST(FacilityHelp, PageLayout) {
-    auto cmd = command("show",
-                       "    First block of running text that is long enough to need wrapping\n"
-                       "    onto a second line.\n"
-                       "\n"
-                       "      Indented block keeps its indentation when it is re-wrapped here.\n"
-                       "\n"
-                       "    \b\n"
-                       "    Examples:\n"
-                       "        prog show --a 1   keep   these   blanks\n"
-                       "    \b\n"
-                       "        prog show\n",
-                       [](Context&, const Values&) {});
-    cmd->add(Argument{"item_id", "", true, Type::Text});
-    cmd->add(Argument{"other", "", false, Type::Text});
-    cmd->add(Option::integer({"-l", "--limit"}, "Maximum number of things to return.").def("25"));
-    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Status.").def("PAUSED").req());
-    cmd->add(Option::text({"--a-rather-long-option-name"}, "Help on its own line.").meta("VALUE"));
-    cmd->add(Option::flag_pair("--shared", "--no-shared", ""));
-    const std::string page = help_page(*cmd, "prog show", 60);
+    struct V {
+        std::string item_id;
+        std::optional<std::string> other;
+        long long limit;
+        std::string status;
+        std::optional<std::string> long_name;
+        std::optional<bool> shared;
+    };
+    auto cmd = command<V>("show",
+                          "    First block of running text that is long enough to need wrapping\n"
+                          "    onto a second line.\n"
+                          "\n"
+                          "      Indented block keeps its indentation when it is re-wrapped here.\n"
+                          "\n"
+                          "    \b\n"
+                          "    Examples:\n"
+                          "        prog show --a 1   keep   these   blanks\n"
+                          "    \b\n"
+                          "        prog show\n",
+                          [](const Context&, const V&) {});
+    cmd.add(Argument::text("ITEM_ID").into(&V::item_id));
+    cmd.add(Argument::text("OTHER").optional().into(&V::other));
+    cmd.add(Option::integer({"-l", "--limit"}, "Maximum number of things to return.")
+                .def(25)
+                .into(&V::limit));
+    cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Status.")
+                .def("PAUSED")
+                .req()
+                .into(&V::status));
+    cmd.add(Option::text({"--a-rather-long-option-name"}, "Help on its own line.")
+                .meta("VALUE")
+                .into(&V::long_name));
+    cmd.add(Option::flag_pair("--shared", "--no-shared", "").into(&V::shared));
+    const std::string page = help_page(*cmd.node(), "prog show", 60);
     EXPECT_EQ(page,
               "Usage: prog show [OPTIONS] ITEM_ID [OTHER]\n"
               "\n"
@@ -369,11 +693,12 @@ TEST(FacilityHelp, PageLayout) {
 
 TEST(FacilityHelp, GroupListsItsCommandsSortedWithShortHelp) {
     auto g = group("things", "Manage things.");
-    g->add(command("zeta", "Last. Not shown.", [](Context&, const Values&) {}));
-    g->add(command("alpha",
-                   "\b\nA summary line that runs on far past the room that the listing has for it",
-                   [](Context&, const Values&) {}));
-    g->add(command("mid", "No period but fits\n\nSecond block.", [](Context&, const Values&) {}));
+    auto body = [](const Context&, const NoValues&) {};
+    g->add(command<NoValues>("zeta", "Last. Not shown.", body));
+    g->add(command<NoValues>(
+        "alpha", "\b\nA summary line that runs on far past the room that the listing has for it",
+        body));
+    g->add(command<NoValues>("mid", "No period but fits\n\nSecond block.", body));
     const std::string page = help_page(*g, "prog things", 0);
     EXPECT_EQ(page,
               "Usage: prog things [OPTIONS] COMMAND [ARGS]...\n"
@@ -450,6 +775,7 @@ TEST(FacilityConfirm, AnswersAndAbort) {
 
 namespace {
 
+// The temporary untyped path, while groups still read values by name.
 TEST(FacilityValues, UndeclaredNamesFailLoudly) {
     std::string seen;
     auto root = std::make_shared<Command>("cli", "Root.", true);
@@ -459,7 +785,6 @@ TEST(FacilityValues, UndeclaredNamesFailLoudly) {
         EXPECT_THROW(v.integer("limt"), std::logic_error);
         EXPECT_THROW(v.flag("forse"), std::logic_error);
         EXPECT_THROW(v.all("tags"), std::logic_error);
-        EXPECT_THROW(v.given("nmae"), std::logic_error);
         // Declared but without a value: the optional getters say "not given",
         // the required ones treat it as a programming error.
         EXPECT_EQ(v.text("other"), std::nullopt);
@@ -470,7 +795,8 @@ TEST(FacilityValues, UndeclaredNamesFailLoudly) {
     cmd->add(Option::text({"--other"}, "Other."));
     root->add(cmd);
     Streams s;
-    EXPECT_EQ(facility::main(*root, "prog", {"cmd", "--name", "n"}), 0) << s.err();
+    Context ctx;
+    EXPECT_EQ(facility::main(*root, ctx, "prog", {"cmd", "--name", "n"}), 0) << s.err();
     EXPECT_EQ(seen, "n/25");
 }
 

@@ -41,11 +41,11 @@ private:
 TEST_F(Output, EmptyListSaysNoResultsOnStandardErrorInEveryFormat) {
     for (const char* format : {"table", "json", "plain", "xml"}) {
         capture(false);
-        zelto::render({}, format, std::vector<std::string>{"id"});
+        zelto::render({}, zelto::output_format_named(format), std::vector<std::string>{"id"});
         EXPECT_EQ(out(), "") << format;
         EXPECT_EQ(err(), "No results.\n") << format;
         capture(true);  // no colour even on a terminal
-        zelto::render({}, format);
+        zelto::render({}, zelto::output_format_named(format));
         EXPECT_EQ(err(), "No results.\n") << format;
     }
 }
@@ -103,7 +103,7 @@ TEST_F(Output, Forms) {
     };
     for (const auto& c : cases) {
         capture(false);
-        zelto::render(records(c.data), c.format, c.columns);
+        zelto::render(records(c.data), zelto::output_format_named(c.format), c.columns);
         EXPECT_EQ(out(), c.out) << c.name;
         EXPECT_EQ(err(), "") << c.name;
     }
