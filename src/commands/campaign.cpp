@@ -192,11 +192,6 @@ struct ListValues {
     std::optional<std::string> fields;
 };
 
-struct GetValues {
-    std::string campaign_id;
-    std::optional<std::string> fields;
-};
-
 struct CreateValues {
     std::string name;
     std::string objective;
@@ -225,30 +220,16 @@ struct UpdateValues {
     std::optional<std::string> bid_strategy;
 };
 
-struct DeleteValues {
-    std::string campaign_id;
-    bool force = false;
-};
-
 void campaign_list(const Context& ctx, const ListValues& v);
 void campaign_get(const Context& ctx, const GetValues& v);
 void campaign_create(const Context& ctx, const CreateValues& v);
 void campaign_update(const Context& ctx, const UpdateValues& v);
 void campaign_delete(const Context& ctx, const DeleteValues& v);
 
-auto campaign_id_argument() { return Argument::text("CAMPAIGN_ID"); }
-
 std::shared_ptr<facility::Command> declare_list() {
     auto cmd = facility::command<ListValues>("list", LIST_HELP, campaign_list);
     cmd.add(list_limit("campaigns", 10).into(&ListValues::limit));
     cmd.add(field_list().into(&ListValues::fields));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_get() {
-    auto cmd = facility::command<GetValues>("get", GET_HELP, campaign_get);
-    cmd.add(campaign_id_argument().into(&GetValues::campaign_id));
-    cmd.add(field_list().into(&GetValues::fields));
     return cmd;
 }
 
@@ -323,7 +304,7 @@ std::shared_ptr<facility::Command> declare_create() {
 std::shared_ptr<facility::Command> declare_update() {
     using V = UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, campaign_update);
-    cmd.add(campaign_id_argument().into(&V::campaign_id));
+    cmd.add(Argument::text("CAMPAIGN_ID").into(&V::campaign_id));
     cmd.add(Option::text({"--name"}, "New name for the campaign.").into(&V::name));
     cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"},
                            "New status for the campaign.")
@@ -337,22 +318,15 @@ std::shared_ptr<facility::Command> declare_update() {
     return cmd;
 }
 
-std::shared_ptr<facility::Command> declare_delete() {
-    auto cmd = facility::command<DeleteValues>("delete", DELETE_HELP, campaign_delete);
-    cmd.add(campaign_id_argument().into(&DeleteValues::campaign_id));
-    cmd.add(force_flag().into(&DeleteValues::force));
-    return cmd;
-}
-
 }  // namespace
 
 std::shared_ptr<facility::Command> campaign_group() {
     auto group = facility::group("campaign", GROUP_HELP);
     group->add(declare_list());
-    group->add(declare_get());
+    group->add(declare_get(GET_HELP, "CAMPAIGN_ID", campaign_get));
     group->add(declare_create());
     group->add(declare_update());
-    group->add(declare_delete());
+    group->add(declare_delete(DELETE_HELP, "CAMPAIGN_ID", campaign_delete));
     return group;
 }
 
@@ -394,7 +368,7 @@ void campaign_list(const Context& ctx, const ListValues& v) {
 }
 
 void campaign_get(const Context& ctx, const GetValues& v) {
-    get_and_render(ctx, Campaign(v.campaign_id),
+    get_and_render(ctx, Campaign(v.id),
                    choose_fields(v.fields, CAMPAIGN_FIELDS, CAMPAIGN_COLUMNS));
 }
 
@@ -502,7 +476,7 @@ void campaign_update(const Context& ctx, const UpdateValues& v) {
 }
 
 void campaign_delete(const Context&, const DeleteValues& v) {
-    Campaign campaign(v.campaign_id);
+    Campaign campaign(v.id);
     delete_confirmed(campaign,
                      {"campaign", v.force, " This will also delete its ad sets and ads."});
 }

@@ -111,6 +111,26 @@ facility::Option force_option() {
 
 facility::Option fields_option() { return facility::Option::text({"--fields"}, FIELDS_HELP); }
 
+std::shared_ptr<facility::Command> declare_get(const std::string& help,
+                                               const std::string& id_metavar,
+                                               void (*body)(const Context&, const GetValues&),
+                                               FieldsOption fields) {
+    auto cmd = facility::command<GetValues>("get", help, body);
+    cmd.add(facility::Argument::text(id_metavar).into(&GetValues::id));
+    if (fields == FieldsOption::Offered) cmd.add(field_list().into(&GetValues::fields));
+    return cmd;
+}
+
+std::shared_ptr<facility::Command> declare_delete(const std::string& help,
+                                                  const std::string& id_metavar,
+                                                  void (*body)(const Context&,
+                                                               const DeleteValues&)) {
+    auto cmd = facility::command<DeleteValues>("delete", help, body);
+    cmd.add(facility::Argument::text(id_metavar).into(&DeleteValues::id));
+    cmd.add(force_flag().into(&DeleteValues::force));
+    return cmd;
+}
+
 void fail_usage(const std::string& message) {
     echo_error(message);
     throw Exit{2};

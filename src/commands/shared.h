@@ -77,6 +77,32 @@ inline auto force_flag() {
 // --fields, with the shared field-list help; a std::optional<std::string> field.
 inline auto field_list() { return facility::Option::text({"--fields"}, FIELDS_HELP); }
 
+// ---------------------------------------------------------------------------
+// The get and delete commands every group declares
+
+// A get: the object's id and, where the group offers it, --fields.
+struct GetValues {
+    std::string id;
+    std::optional<std::string> fields;
+};
+enum class FieldsOption { Offered, None };
+// "get" with the argument `id_metavar` (e.g. "CAMPAIGN_ID") and, when
+// offered, --fields; `body` receives the values.
+std::shared_ptr<facility::Command> declare_get(const std::string& help,
+                                               const std::string& id_metavar,
+                                               void (*body)(const Context&, const GetValues&),
+                                               FieldsOption fields = FieldsOption::Offered);
+
+// A delete: the object's id and -f/--force.
+struct DeleteValues {
+    std::string id;
+    bool force = false;
+};
+std::shared_ptr<facility::Command> declare_delete(const std::string& help,
+                                                  const std::string& id_metavar,
+                                                  void (*body)(const Context&,
+                                                               const DeleteValues&));
+
 // Temporary: the same three options unbound, for the groups that still read
 // their values by name (see facility::Values). They go with that path.
 facility::Option limit_option(const std::string& plural, long long default_limit);
