@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <string_view>
+#include <unordered_map>
 
 #include <unicode/uchar.h>
 
@@ -19,12 +20,41 @@ namespace {
 
 using facility::Stream;
 
-// The value of field `name`, or nullptr when the record lacks it.
-const Record* field(const Record& record, const std::string& name) {
-    if (!record.is_object()) return nullptr;
-    auto it = record.find(name);
-    return it == record.end() ? nullptr : &*it;
-}
+// The values of a record under each column, in column order (nullptr where
+// the record lacks one). A record's members are kept in a list, so finding a
+// column there is a scan: a record with many members is indexed once
+// instead, so that rendering takes time linear in members and columns.
+class Columns {
+public:
+    explicit Columns(const std::vector<std::string>& names) : names_(names) {}
+
+    const std::vector<const Record*>& of(const Record& record) {
+        values_.assign(names_.size(), nullptr);
+        if (!record.is_object()) return values_;
+        if (record.size() * names_.size() <= kScan) {
+            for (std::size_t i = 0; i < names_.size(); ++i) {
+                auto it = record.find(names_[i]);
+                if (it != record.end()) values_[i] = &*it;
+            }
+            return values_;
+        }
+        index_.clear();
+        index_.reserve(record.size());
+        // The first of repeated keys is the one a lookup finds.
+        for (auto it = record.begin(); it != record.end(); ++it) index_.emplace(it.key(), &*it);
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            auto found = index_.find(names_[i]);
+            if (found != index_.end()) values_[i] = found->second;
+        }
+        return values_;
+    }
+
+private:
+    static constexpr std::size_t kScan = 64;
+    const std::vector<std::string>& names_;
+    std::vector<const Record*> values_;
+    std::unordered_map<std::string_view, const Record*> index_;
+};
 
 std::vector<std::string> first_record_keys(const Record& record) {
     std::vector<std::string> keys;
@@ -56,12 +86,14 @@ void pad(std::string& line, std::size_t used, std::size_t width) {
 
 void render_plain(const std::vector<Record>& data, const std::vector<std::string>& columns) {
     const bool tty = io().out_tty;
+    Columns lookup(columns);
     std::string line;
     for (const Record& record : data) {
         line.clear();
+        const auto& values = lookup.of(record);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (i) line += '\t';
-            if (const Record* value = field(record, columns[i])) append_cell(line, *value, tty);
+            if (values[i]) append_cell(line, *values[i], tty);
         }
         facility::echo(line, Stream::Out);
     }
@@ -87,11 +119,12 @@ void render_table(const std::vector<Record>& data, const std::vector<std::string
     std::string cells_text;
     std::vector<Cell> cells;
     cells.reserve(data.size() * ncols);
+    Columns lookup(columns);
     for (const Record& record : data) {
+        const auto& values = lookup.of(record);
         for (std::size_t i = 0; i < ncols; ++i) {
             std::size_t offset = cells_text.size();
-            if (const Record* value = field(record, columns[i]))
-                append_cell(cells_text, *value, tty);
+            if (values[i]) append_cell(cells_text, *values[i], tty);
             std::size_t length = cells_text.size() - offset;
             std::size_t width =
                 text_form::code_points(std::string_view(cells_text).substr(offset, length));

@@ -368,8 +368,7 @@ void campaign_list(const Context& ctx, const ListValues& v) {
 }
 
 void campaign_get(const Context& ctx, const GetValues& v) {
-    get_and_render(ctx, Campaign(v.id),
-                   choose_fields(v.fields, CAMPAIGN_FIELDS, CAMPAIGN_COLUMNS));
+    get_and_render(ctx, Campaign(v.id), choose_fields(v.fields, CAMPAIGN_FIELDS, CAMPAIGN_COLUMNS));
 }
 
 void campaign_create(const Context& ctx, const CreateValues& v) {

@@ -274,7 +274,8 @@ Read read(std::string_view text, const Policy& policy) {
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
         const std::size_t line_start = text.rfind('\n', nul);
         const auto line = 1 + std::count(text.begin(), text.begin() + nul, '\n');
-        const std::size_t column = nul - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
+        const std::size_t column =
+            nul - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
         Read refused;
         refused.reason = "parse error at line " + std::to_string(line) + ", column " +
                          std::to_string(column) + ": unexpected NUL character";

@@ -552,6 +552,44 @@ TEST_F(Hostile, AJsonOptionFileIsReadInLinearTimeAndBoundedMemory) {
     std::filesystem::remove(many_lists);
 }
 
+// A created record is shown with its own fields as the columns: one of
+// 150,000 fields is rendered whole, in every format, in time linear in its
+// fields.
+TEST_F(Hostile, ARecordOfManyFieldsIsRenderedWhole) {
+    constexpr int kFields = 150000;
+    // Written out as text: the JSON library's ordered objects would take
+    // quadratic time to build here.
+    std::string body = R"({"id":"1")", json = "[\n  {\n    \"id\": \"1\"";
+    std::string header = "ID", dashes = "--", row = "1 ", plain = "1";
+    for (int i = 0; i < kFields; ++i) {
+        const std::string n = std::to_string(i);
+        body += ",\"f" + n + "\":\"v" + n + "\"";
+        json += ",\n    \"f" + n + "\": \"v" + n + "\"";
+        header += "  F" + n;
+        dashes += "  " + std::string(n.size() + 1, '-');
+        row += "  v" + n;
+        plain += "\tv" + n;
+    }
+    body += "}";
+    json += "\n  }\n]";
+    server->add_fault(
+        {.method = "POST", .path = "/act_1/campaigns", .nth = 0, .status = 200, .body = body});
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"table", header + "\n" + dashes + "\n" + row + "\n"},
+        {"plain", plain + "\n"},
+        {"json", json + "\n"},
+    };
+    for (const auto& [format, out] : cases) {
+        SCOPED_TRACE(format);
+        auto args = campaign_create("Wide");
+        args.insert(args.begin(), {"-o", format});
+        auto r = zelto(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "Created campaign 'Wide' (ID: 1)\n");
+        EXPECT_TRUE(r.out == out) << r.out.substr(0, 200);  // not printed whole: 4 MB
+    }
+}
+
 TEST_F(Hostile, AnErrorCodeKeepsTheDigitsThePlatformSent) {
     tb::SessionSettings settings{server->token(), server->base_url(), 60, "zelto-ads/test"};
     tb::Session session(settings);
