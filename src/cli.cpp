@@ -154,13 +154,9 @@ std::shared_ptr<facility::Command> build_cli() {
 
 namespace {
 
-// One "Error: ..." line for a failure no command handles. Its text may come
-// from the platform: on a terminal, control characters show as escapes.
-void print_unhandled(const std::string& message) {
-    const std::string line = "Error: " + message;
-    facility::echo(io().err_tty ? text_form::visible_controls(line, true) : line,
-                   facility::Stream::Err);
-}
+// One "Error: ..." line for a failure no command handles (its text may come
+// from the platform).
+void print_unhandled(const std::string& message) { echo_message("Error: " + message); }
 
 }  // namespace
 

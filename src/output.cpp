@@ -73,11 +73,11 @@ void append_cell(std::string& out, const Record& value, bool tty) {
     }
     std::string cell;
     text_form::append_cell_text(cell, value);
-    out += text_form::visible_controls(cell, false);
+    out += text_form::visible_controls(cell, text_form::Kept::Nothing);
 }
 
 std::string shown(std::string text, bool tty) {
-    return tty ? text_form::visible_controls(text, false) : text;
+    return tty ? text_form::visible_controls(text, text_form::Kept::Nothing) : text;
 }
 
 void pad(std::string& line, std::size_t used, std::size_t width) {
@@ -201,18 +201,29 @@ void render(const std::vector<Record>& data, OutputFormat format,
     }
 }
 
-// Messages carry texts from the platform (names, ids, its error messages):
-// on a terminal their control characters are shown as escapes; line breaks
-// and tabs stay.
-void echo_error(const std::string& message) {
-    std::string line = "Error: " + message;
-    if (io().err_tty) line = text_form::visible_controls(line, true);
-    facility::echo(line, Stream::Err, facility::Color::Red);
+void echo_message(const std::string& text, facility::Color color, text_form::Kept kept) {
+    facility::echo(io().err_tty ? text_form::visible_controls(text, kept) : text, Stream::Err,
+                   color);
 }
 
-void echo_success(const std::string& message) {
-    facility::echo(io().err_tty ? text_form::visible_controls(message, true) : message, Stream::Err,
-                   facility::Color::Green);
+void echo_error(const std::string& message) {
+    echo_message("Error: " + message, facility::Color::Red);
+}
+
+void echo_success(const std::string& message, text_form::Kept kept) {
+    echo_message(message, facility::Color::Green, kept);
+}
+
+void echo_body(const std::string& text) {
+    facility::echo(io().out_tty
+                       ? text_form::visible_controls(text, text_form::Kept::LinesTabsAndReturns)
+                       : text,
+                   Stream::Out);
+}
+
+void confirm(const std::string& question) {
+    facility::confirm(io().err_tty ? text_form::visible_controls(question, text_form::Kept::Nothing)
+                                   : question);
 }
 
 std::optional<std::vector<std::string>> parse_fields(const std::optional<std::string>& fields) {

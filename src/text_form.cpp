@@ -525,7 +525,9 @@ std::string json_array_form(const std::vector<Json>& values) {
     return out;
 }
 
-std::string visible_controls(std::string_view text, bool keep_lines) {
+std::string visible_controls(std::string_view text, Kept kept) {
+    const bool keep_lines = kept != Kept::Nothing;
+    const bool keep_returns = kept == Kept::LinesTabsAndReturns;
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
@@ -538,7 +540,7 @@ std::string visible_controls(std::string_view text, bool keep_lines) {
         }
         if (c < 0x80) {
             ++pos;
-            if (keep_lines && (c == '\n' || c == '\t')) {
+            if ((keep_lines && (c == '\n' || c == '\t')) || (keep_returns && c == '\r')) {
                 out += static_cast<char>(c);
             } else if (c == '\t') {
                 out += "\\t";

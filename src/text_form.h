@@ -56,9 +56,13 @@ void append_utf8(std::string& out, char32_t code_point);
 
 // Terminal control characters (C0 controls, DEL and C1 controls, also a
 // lone byte 0x80..0x9F) written as visible escapes (\t \n \r \xNN), so that
-// text from the platform cannot drive a terminal. With `keep_lines`, line
-// breaks and tabs stay as they are.
-std::string visible_controls(std::string_view text, bool keep_lines);
+// text from the platform cannot drive a terminal, but for those `kept`.
+enum class Kept {
+    Nothing,              // a text that stays on one line (a name, a question)
+    LinesAndTabs,         // line feeds and tabs stay (message lines)
+    LinesTabsAndReturns,  // carriage returns too (a body printed as it came)
+};
+std::string visible_controls(std::string_view text, Kept kept);
 
 // Whether `text` is well-formed UTF-8.
 bool valid_utf8(std::string_view text);

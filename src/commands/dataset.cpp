@@ -381,13 +381,10 @@ void create(const Context& ctx, const CreateValues& v) {
             params["user"] = user_id;
             params["tasks"] = CREATE_TASKS;
             tb::AdsPixel(*pixel_id).create_assigned_user(params);
-            facility::echo(
-                "Assigned current user (" + text_form::cell_text(user_id) + ") to dataset.",
-                facility::Stream::Err);
+            echo_message("Assigned current user (" + text_form::cell_text(user_id) +
+                         ") to dataset.");
         } catch (const tb::TrellanRequestError& error) {
-            facility::echo(
-                "Warning: Could not assign user to dataset: " + error.api_error_message(),
-                facility::Stream::Err);
+            echo_message("Warning: Could not assign user to dataset: " + error.api_error_message());
         }
     }
     render({created}, ctx.output);
@@ -423,7 +420,7 @@ void disconnect(const Context& ctx, const DisconnectValues& v) {
     const std::string account_id = without_act_prefix(v.ad_account_id);
     const std::string what =
         "Disconnected dataset '" + v.pixel_id + "' from ad account '" + account_id + "'";
-    if (!v.force) facility::confirm(what + "?");
+    if (!v.force) confirm(what + "?");
     guarded(
         [&] {
             api::get_api();

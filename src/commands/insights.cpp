@@ -164,7 +164,7 @@ void _call_insights(const std::string& node_id, const Strings& fields, const tb:
     tb::Params call_params = params;
     call_params["fields"] = join(fields, ",");
     const auto response = api.call("GET", {node_id, "insights"}, call_params);
-    facility::echo(response.body());
+    echo_body(response.body());
 }
 
 void insights_get(const Context& ctx, const GetValues& v) {

@@ -274,15 +274,12 @@ void delete_confirmed(tb::Object& object, const DeleteStep& step) {
         object.api_get(step.read_fields);
         return step.namer(object);
     });
+    // The name comes from the platform: on a terminal the question and the
+    // success line show it on one line, its controls as escapes.
     const std::string named = step.kind + " '" + name + "' (" + object.get_id() + ")";
-    if (!step.force) {
-        // The name comes from the platform: on a terminal its control
-        // characters show as escapes.
-        const std::string question = "Delete " + named + "?" + step.question_tail;
-        facility::confirm(io().err_tty ? text_form::visible_controls(question, false) : question);
-    }
+    if (!step.force) confirm("Delete " + named + "?" + step.question_tail);
     guarded([&] { object.api_delete(); });
-    echo_success("Deleted " + named + ".");
+    echo_success("Deleted " + named + ".", text_form::Kept::Nothing);
 }
 
 // ---------------------------------------------------------------------------

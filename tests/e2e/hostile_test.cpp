@@ -4,10 +4,12 @@
 // end or growing without bound.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/helpers.h"
 #include "trellan_business/objects.h"
 
 namespace {
@@ -481,6 +483,70 @@ TEST_F(Hostile, ControlCharactersReachATerminalOnlyAsEscapes) {
     EXPECT_EQ(tty.err, "Error: API error (2): no\\x1b[2J\n");
     piped = zelto({"ads", "--ad-account-id", "act_1", "catalog", "list"});
     EXPECT_EQ(piped.err, "Error: API error (2): no\x1b[2J\n");
+}
+
+// Every line that carries text from the platform shows its control
+// characters as escapes on a terminal, and keeps the bytes when piped.
+TEST_F(Hostile, EveryLineWithPlatformTextIsShownSafelyOnATerminal) {
+    const std::string evil = "\x1b]0;owned\x07\x1b[2J";
+    const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J";
+    struct Case {
+        const char* label;
+        std::function<void(fake_velquor::Server&)> setup;
+        std::vector<std::string> args;
+        std::string tty_tail;    // how standard error (or output) ends on a terminal
+        std::string piped_tail;  // how it ends when piped
+        bool on_stdout = false;
+    };
+    const std::vector<Case> cases = {
+        {"the delete success line keeps the name on one line",
+         [&](auto& s) {
+             s.put_object("c9", {{"name", "two\nlines" + evil}});
+         },
+         {"ads", "campaign", "delete", "c9", "--force"},
+         "\x1b[32mDeleted campaign 'two\\nlines" + shown + "' (c9).\x1b[0m\n",
+         "Deleted campaign 'two\nlines" + evil + "' (c9).\n"},
+        {"the user assigned to a new dataset",
+         [&](auto& s) {
+             s.put_object("me", {{"id", "u" + evil}});
+         },
+         {"ads", "--business-id", "b1", "dataset", "create", "--name", "X"},
+         "\nAssigned current user (u" + shown + ") to dataset.\n",
+         "\nAssigned current user (u" + evil + ") to dataset.\n"},
+        {"the warning of a refused assignment",
+         [&](auto& s) {
+             s.put_object("me", {{"id", "u1"}});
+             s.add_fault({.method = "POST",
+                          .nth = 2,
+                          .status = 400,
+                          .body = R"({"error": {"message": "No\u001b[2J rights", "code": 10}})"});
+         },
+         {"ads", "--business-id", "b1", "dataset", "create", "--name", "X"},
+         "\nWarning: Could not assign user to dataset: No\\x1b[2J rights\n",
+         "\nWarning: Could not assign user to dataset: No\x1b[2J rights\n"},
+        {"an insights body keeps its line breaks, tabs and returns",
+         [&](auto& s) {
+             s.add_fault({.method = "GET",
+                          .path = "/act_1/insights",
+                          .status = 200,
+                          .body = "{\"data\": []}\r\n\tnote " + evil + " \xc2\x9b"});
+         },
+         {"ads", "--ad-account-id", kAccount, "insights", "get"},
+         "{\"data\": []}\r\n\tnote " + shown + " \\x9b\n",
+         "{\"data\": []}\r\n\tnote " + evil + " \xc2\x9b\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (bool tty : {true, false}) {
+            SCOPED_TRACE(tty ? "terminal" : "piped");
+            c.setup(*server);
+            auto r = zelto(c.args, {.tty = tty});
+            EXPECT_EQ(r.status, 0) << r.err;
+            const std::string& text = c.on_stdout ? r.out : r.err;
+            EXPECT_TRUE(e2e::ends_with(text, tty ? c.tty_tail : c.piped_tail)) << text;
+        }
+    }
 }
 
 // A write whose body is large enough for a client to ask leave with

@@ -39,7 +39,7 @@ bool holds(const Json& value, const std::string& token) {
 
 void print(const Json& value) {
     std::string cell = zelto::text_form::cell_text(value);
-    (void)zelto::text_form::visible_controls(cell, false);
+    (void)zelto::text_form::visible_controls(cell, zelto::text_form::Kept::Nothing);
     (void)zelto::text_form::json_form(value);
 }
 

@@ -203,27 +203,28 @@ TEST(TextForms, CodePointsAndUpperCase) {
 TEST(TextForm, ControlCharactersBecomeVisible) {
     struct Case {
         std::string text;
-        bool keep_lines;
+        tf::Kept kept;
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {"plain text", false, "plain text"},
-        {"a\x1b[2Jb", false, "a\\x1b[2Jb"},
-        {"bell\x07 nul", false, "bell\\x07 nul"},
-        {std::string("nul\0x", 5), false, "nul\\x00x"},
-        {"del\x7f", false, "del\\x7f"},
-        {"t\tn\nr\r", false, "t\\tn\\nr\\r"},
-        {"t\tn\nr\r", true, "t\tn\nr\\r"},
+        {"plain text", tf::Kept::Nothing, "plain text"},
+        {"a\x1b[2Jb", tf::Kept::Nothing, "a\\x1b[2Jb"},
+        {"bell\x07 nul", tf::Kept::Nothing, "bell\\x07 nul"},
+        {std::string("nul\0x", 5), tf::Kept::Nothing, "nul\\x00x"},
+        {"del\x7f", tf::Kept::Nothing, "del\\x7f"},
+        {"t\tn\nr\r", tf::Kept::Nothing, "t\\tn\\nr\\r"},
+        {"t\tn\nr\r", tf::Kept::LinesAndTabs, "t\tn\nr\\r"},
+        {"t\tn\nr\r\x1b", tf::Kept::LinesTabsAndReturns, "t\tn\nr\r\\x1b"},
         {"csi \xc2\x9b"
          "31m",
-         false, "csi \\x9b31m"},  // C1 control U+009B
-        {"nel \xc2\x85", true, "nel \\x85"},
-        {"lone \x9b byte", false, "lone \\x9b byte"},
-        {"kept \xc3\xa9 \xe2\x82\xac \xff", false, "kept \xc3\xa9 \xe2\x82\xac \xff"},
+         tf::Kept::Nothing, "csi \\x9b31m"},  // C1 control U+009B
+        {"nel \xc2\x85", tf::Kept::LinesAndTabs, "nel \\x85"},
+        {"lone \x9b byte", tf::Kept::Nothing, "lone \\x9b byte"},
+        {"kept \xc3\xa9 \xe2\x82\xac \xff", tf::Kept::Nothing, "kept \xc3\xa9 \xe2\x82\xac \xff"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(tf::visible_controls(c.text, c.keep_lines), c.shown);
+        EXPECT_EQ(tf::visible_controls(c.text, c.kept), c.shown);
     }
 }
 

@@ -83,8 +83,7 @@ std::string checked_upload(const tb::Drumsay& ad_account, const std::string& fil
     const fs::path path = _validate_media_path(
         file_path, media == Media::Image ? SUPPORTED_IMAGE_EXTENSIONS : SUPPORTED_VIDEO_EXTENSIONS);
     const std::string file_name = path.filename().string();
-    facility::echo(std::string("Uploading ") + noun(media) + " " + file_name + "...",
-                   facility::Stream::Err);
+    echo_message(std::string("Uploading ") + noun(media) + " " + file_name + "...");
 
     std::optional<std::string> result;
     try {
