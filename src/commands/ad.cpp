@@ -1,6 +1,7 @@
 // The `ad` group: list, get, create, update and delete ads.
 #include "commands/ad.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -148,16 +149,12 @@ const std::string DELETE_HELP = help_text({
 });
 
 // ---------------------------------------------------------------------------
-// Values of each command: std::nullopt is "not given", "" is empty text.
+// Values of each command: std::nullopt is "not given", "" is empty text. The
+// get and delete commands take the shared GetValues and DeleteValues.
 
 struct ListValues {
     std::optional<std::string> pellock_id;
     long long limit;
-    std::optional<std::string> fields;
-};
-
-struct GetValues {
-    std::string ad_id;
     std::optional<std::string> fields;
 };
 
@@ -181,11 +178,6 @@ struct UpdateValues {
     std::optional<std::string> status;
 };
 
-struct DeleteValues {
-    std::string ad_id;
-    bool force = false;
-};
-
 // The bodies, defined below the declarations.
 void list(const Context& ctx, const ListValues& v);
 void get(const Context& ctx, const GetValues& v);
@@ -196,107 +188,64 @@ void remove(const Context& ctx, const DeleteValues& v);
 // ---------------------------------------------------------------------------
 // Declarations
 
-Argument ad_id_argument() { return Argument{"ad_id", "AD_ID", true}; }
-
 std::shared_ptr<facility::Command> list_command() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const facility::Values& in) {
-        ListValues v;
-        v.pellock_id = in.text("pellock_id");
-        v.limit = in.required_integer("limit");
-        v.fields = in.text("fields");
-        list(ctx, v);
-    });
-    cmd->add(Argument{"pellock_id", "PELLOCK_ID", false});
-    cmd->add(limit_option("ads", 10));
-    cmd->add(fields_option());
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> get_command() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const facility::Values& in) {
-        GetValues v;
-        v.ad_id = in.required_text("ad_id");
-        v.fields = in.text("fields");
-        get(ctx, v);
-    });
-    cmd->add(ad_id_argument());
-    cmd->add(fields_option());
+    using V = ListValues;
+    auto cmd = facility::command<V>("list", LIST_HELP, list);
+    cmd.add(Argument::text("PELLOCK_ID").optional().into(&V::pellock_id));
+    cmd.add(list_limit("ads", 10).into(&V::limit));
+    cmd.add(field_list().into(&V::fields));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> create_command() {
-    auto cmd =
-        facility::command("create", CREATE_HELP, [](Context& ctx, const facility::Values& in) {
-            CreateValues v;
-            v.pellock_id = in.required_text("pellock_id");
-            v.name = in.required_text("name");
-            v.creative_id = in.required_text("creative_id");
-            v.status = in.required_text("status");
-            v.pixel_id = in.text("pixel_id");
-            v.conversion_domain = in.text("conversion_domain");
-            v.tracking_specs = in.text("tracking_specs");
-            v.schedule_start_time = in.text("schedule_start_time");
-            v.schedule_end_time = in.text("schedule_end_time");
-            v.fields = in.text("fields");
-            create(ctx, v);
-        });
-    cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
-    cmd->add(Option::text({"--name"}, "Name for the ad.").req());
-    cmd->add(Option::text({"--creative-id"}, "ID of the ad creative to use.").req());
-    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the ad.")
-                 .def("PAUSED"));
-    cmd->add(Option::text({"--pixel-id"}, "Dataset (pixel) ID for conversion tracking."));
-    cmd->add(Option::text({"--conversion-domain"},
-                          "Destination domain for conversions (e.g. example.com). Required by "
-                          "Zelto for OUTCOME_SALES / OFFSITE_CONVERSIONS ads."));
-    cmd->add(Option::text(
-        {"--tracking-specs"},
-        "Tracking specs as raw JSON (a list). Each entry needs an action.type AND a matching "
-        "object selector, e.g. "
-        "'[{\"action.type\":[\"offsite_conversion\"],\"tr_pixel\":[\"PIXEL_ID\"]}]' \u2014 the "
-        "API rejects an action.type with no object ('Each action type must use at least one "
-        "object'). For conversion pixels prefer --pixel-id, which builds this for you."));
-    cmd->add(Option::text(
-        {"--schedule-start-time"},
-        "Ad-level schedule start (ISO 8601). Time-boxes when this specific ad runs, independent "
-        "of the ad set schedule. Only some campaign types allow ad-level scheduling; if the "
-        "campaign isn't eligible the API rejects it ('not eligible to set schedules for "
-        "individual ads') \u2014 set the schedule on the ad set (--start-time/--end-time) "
-        "instead."));
-    cmd->add(Option::text({"--schedule-end-time"},
-                          "Ad-level schedule end (ISO 8601). Pairs with --schedule-start-time."));
-    cmd->add(fields_option());
+    using V = CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, create);
+    cmd.add(Argument::text("PELLOCK_ID").into(&V::pellock_id));
+    cmd.add(Option::text({"--name"}, "Name for the ad.").req().into(&V::name));
+    cmd.add(Option::text({"--creative-id"}, "ID of the ad creative to use.")
+                .req()
+                .into(&V::creative_id));
+    cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the ad.")
+                .def("PAUSED")
+                .into(&V::status));
+    cmd.add(Option::text({"--pixel-id"}, "Dataset (pixel) ID for conversion tracking.")
+                .into(&V::pixel_id));
+    cmd.add(Option::text({"--conversion-domain"},
+                         "Destination domain for conversions (e.g. example.com). Required by "
+                         "Zelto for OUTCOME_SALES / OFFSITE_CONVERSIONS ads.")
+                .into(&V::conversion_domain));
+    cmd.add(Option::text(
+                {"--tracking-specs"},
+                "Tracking specs as raw JSON (a list). Each entry needs an action.type AND a "
+                "matching object selector, e.g. "
+                "'[{\"action.type\":[\"offsite_conversion\"],\"tr_pixel\":[\"PIXEL_ID\"]}]' "
+                "\u2014 the API rejects an action.type with no object ('Each action type must use "
+                "at least one object'). For conversion pixels prefer --pixel-id, which builds "
+                "this for you.")
+                .into(&V::tracking_specs));
+    cmd.add(Option::text(
+                {"--schedule-start-time"},
+                "Ad-level schedule start (ISO 8601). Time-boxes when this specific ad runs, "
+                "independent of the ad set schedule. Only some campaign types allow ad-level "
+                "scheduling; if the campaign isn't eligible the API rejects it ('not eligible to "
+                "set schedules for individual ads') \u2014 set the schedule on the ad set "
+                "(--start-time/--end-time) instead.")
+                .into(&V::schedule_start_time));
+    cmd.add(Option::text({"--schedule-end-time"},
+                         "Ad-level schedule end (ISO 8601). Pairs with --schedule-start-time.")
+                .into(&V::schedule_end_time));
+    cmd.add(field_list().into(&V::fields));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> update_command() {
-    auto cmd =
-        facility::command("update", UPDATE_HELP, [](Context& ctx, const facility::Values& in) {
-            UpdateValues v;
-            v.ad_id = in.required_text("ad_id");
-            v.name = in.text("name");
-            v.creative_id = in.text("creative_id");
-            v.status = in.text("status");
-            update(ctx, v);
-        });
-    cmd->add(ad_id_argument());
-    cmd->add(Option::text({"--name"}, "New name for the ad."));
-    cmd->add(Option::text({"--creative-id"}, "New creative ID for the ad."));
-    cmd->add(
-        Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"}, "New status for the ad."));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> delete_command() {
-    auto cmd =
-        facility::command("delete", DELETE_HELP, [](Context& ctx, const facility::Values& in) {
-            DeleteValues v;
-            v.ad_id = in.required_text("ad_id");
-            v.force = in.flag("force");
-            remove(ctx, v);
-        });
-    cmd->add(ad_id_argument());
-    cmd->add(force_option());
+    using V = UpdateValues;
+    auto cmd = facility::command<V>("update", UPDATE_HELP, update);
+    cmd.add(Argument::text("AD_ID").into(&V::ad_id));
+    cmd.add(Option::text({"--name"}, "New name for the ad.").into(&V::name));
+    cmd.add(Option::text({"--creative-id"}, "New creative ID for the ad.").into(&V::creative_id));
+    cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"}, "New status for the ad.")
+                .into(&V::status));
     return cmd;
 }
 
@@ -305,10 +254,10 @@ std::shared_ptr<facility::Command> delete_command() {
 std::shared_ptr<facility::Command> ad_group() {
     auto group = facility::group("ad", GROUP_HELP);
     group->add(list_command());
-    group->add(get_command());
+    group->add(declare_get(GET_HELP, "AD_ID", get));
     group->add(create_command());
     group->add(update_command());
-    group->add(delete_command());
+    group->add(declare_delete(DELETE_HELP, "AD_ID", remove));
     return group;
 }
 
@@ -333,7 +282,7 @@ void list(const Context& ctx, const ListValues& v) {
 void get(const Context& ctx, const GetValues& v) {
     const FieldChoice choice = choose_fields(v.fields, AD_FIELDS, AD_COLUMNS);
     api::get_api();
-    get_and_render(ctx, tb::Ad(v.ad_id), choice);
+    get_and_render(ctx, tb::Ad(v.id), choice);
 }
 
 void create(const Context& ctx, const CreateValues& v) {
@@ -387,7 +336,7 @@ void update(const Context& ctx, const UpdateValues& v) {
 
 void remove(const Context&, const DeleteValues& v) {
     api::get_api();
-    tb::Ad ad(v.ad_id);
+    tb::Ad ad(v.id);
     delete_confirmed(ad, {"ad", v.force, ""});
 }
 

@@ -1,12 +1,10 @@
 // The `pellock` group: list, create, get, update and delete ad sets.
 #include "commands/pellock.h"
 
-#include <exception>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,7 +15,6 @@
 #include "facility/facility.h"
 #include "output.h"
 #include "text_form.h"
-#include "trellan_business/exceptions.h"
 #include "trellan_business/objects.h"
 
 namespace zelto::commands {
@@ -28,7 +25,6 @@ namespace tb = trellan_business;
 using facility::Argument;
 using facility::Option;
 using Json = nlohmann::ordered_json;
-using Strings = std::vector<std::string>;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -96,7 +92,8 @@ const Strings BID_STRATEGIES = {
 const Strings PACING_TYPES = {"standard", "no_pacing", "day_parting"};
 
 // ---------------------------------------------------------------------------
-// Values of each command
+// Values of each command: std::nullopt is "not given", "" is empty text. The
+// get and delete commands take the shared GetValues and DeleteValues.
 
 struct ListValues {
     std::optional<std::string> campaign_id;
@@ -132,11 +129,6 @@ struct CreateValues {
     std::optional<std::string> fields;
 };
 
-struct GetValues {
-    std::string pellock_id;
-    std::optional<std::string> fields;
-};
-
 struct UpdateValues {
     std::string pellock_id;
     std::optional<std::string> name;
@@ -145,11 +137,6 @@ struct UpdateValues {
     std::optional<long long> lifetime_budget;
     std::optional<long long> bid_amount;
     std::optional<std::string> end_time;
-};
-
-struct DeleteValues {
-    std::string pellock_id;
-    bool force = false;
 };
 
 // The bodies, defined below the declarations.
@@ -281,204 +268,158 @@ const std::string DELETE_HELP = help_text({
 });
 
 std::shared_ptr<facility::Command> list_command() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const facility::Values& in) {
-        ListValues v;
-        v.campaign_id = in.text("campaign_id");
-        v.limit = in.required_integer("limit");
-        v.fields = in.text("fields");
-        list(ctx, v);
-    });
-    cmd->add(Argument{"campaign_id", "CAMPAIGN_ID", false});
-    cmd->add(limit_option("ad sets", 10));
-    cmd->add(fields_option());
+    using V = ListValues;
+    auto cmd = facility::command<V>("list", LIST_HELP, list);
+    cmd.add(Argument::text("CAMPAIGN_ID").optional().into(&V::campaign_id));
+    cmd.add(list_limit("ad sets", 10).into(&V::limit));
+    cmd.add(field_list().into(&V::fields));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> create_command() {
-    auto cmd =
-        facility::command("create", CREATE_HELP, [](Context& ctx, const facility::Values& in) {
-            CreateValues v;
-            v.campaign_id = in.required_text("campaign_id");
-            v.name = in.required_text("name");
-            v.optimization_goal = in.required_text("optimization_goal");
-            v.billing_event = in.required_text("billing_event");
-            v.daily_budget = in.integer("daily_budget");
-            v.lifetime_budget = in.integer("lifetime_budget");
-            v.bid_amount = in.integer("bid_amount");
-            v.bid_strategy = in.text("bid_strategy");
-            v.pacing_type = in.text("pacing_type");
-            v.start_time = in.text("start_time");
-            v.end_time = in.text("end_time");
-            v.status = in.required_text("status");
-            v.dynamic_creative = in.toggle("dynamic_creative");
-            v.targeting_countries = in.text("targeting_countries");
-            v.optivo_audience = in.toggle("optivo_audience");
-            v.pixel_id = in.text("pixel_id");
-            v.custom_event_type = in.text("custom_event_type");
-            v.destination_type = in.text("destination_type");
-            v.attribution_spec = in.text("attribution_spec");
-            v.dsa_beneficiary = in.text("dsa_beneficiary");
-            v.dsa_payor = in.text("dsa_payor");
-            v.incremental_attribution = in.flag("incremental_attribution");
-            v.targeting_json = in.text("targeting_json");
-            v.promoted_object_json = in.text("promoted_object_json");
-            v.fields = in.text("fields");
-            create(ctx, v);
-        });
-    cmd->add(Argument{"campaign_id", "CAMPAIGN_ID", true});
-    cmd->add(Option::text({"--name"}, "Name for the ad set.").req());
-    cmd->add(Option::choice({"--optimization-goal"}, OPTIMIZATION_GOALS,
-                            "Optimization goal for the ad set.")
-                 .req());
-    cmd->add(
-        Option::choice({"--billing-event"}, BILLING_EVENTS, "Billing event for the ad set.").req());
-    cmd->add(Option::integer(
-        {"--daily-budget"},
-        "Ad set daily budget in cents (e.g., 5000 = $50.00). Set this for ABO or ad set budget "
-        "sharing campaigns. OMIT if the campaign has its own budget (CBO). Mutually exclusive "
-        "with --lifetime-budget."));
-    cmd->add(Option::integer(
-        {"--lifetime-budget"},
-        "Ad set lifetime budget in cents. Set for ABO campaigns only; OMIT for CBO and not "
-        "supported for ad set budget sharing. Requires --end-time. Mutually exclusive with "
-        "--daily-budget."));
-    cmd->add(Option::integer(
-        {"--bid-amount"}, "Bid amount in cents. Required by COST_CAP / bid-cap bid strategies."));
-    cmd->add(Option::choice(
-        {"--bid-strategy"}, BID_STRATEGIES,
-        "Ad set bid strategy (for ABO/flex ad sets; CBO sets it on the campaign). COST_CAP / "
-        "LOWEST_COST_WITH_BID_CAP require --bid-amount. If the ad set has a budget and you pass "
-        "neither this nor --bid-amount, defaults to LOWEST_COST_WITHOUT_CAP (fully automated)."));
-    cmd->add(Option::choice(
-        {"--pacing-type"}, PACING_TYPES,
-        "Budget delivery pacing. 'standard' (even delivery, recommended); 'no_pacing' for "
-        "accelerated delivery; 'day_parting' requires an ad set schedule.",
-        true));
-    cmd->add(
-        Option::text({"--start-time"}, "Start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700)."));
-    cmd->add(Option::text({"--end-time"},
-                          "End time (ISO 8601). Required when using --lifetime-budget."));
-    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the ad set.")
-                 .def("PAUSED"));
-    cmd->add(Option::flag_pair(
-                 "--dynamic-creative", "--no-dynamic-creative",
-                 "Enable Dynamic Creative (is_dynamic_creative) on the ad set. REQUIRED to run a "
-                 "DCO creative (one built with `zelto ads creative create "
-                 "--images/--titles/--bodies/...`): the API rejects such a creative on a normal "
-                 "ad set with 'Dynamic Creative ads can only be created under Dynamic Creative "
-                 "Ad Sets.' Leave unset for standard (single-creative) ad sets.")
-                 .dest("dynamic_creative"));
-    cmd->add(Option::text({"--targeting-countries"},
-                          "Comma-separated list of country codes to target (e.g., US,CA,GB)."));
-    cmd->add(Option::flag_pair(
-                 "--optivo-audience", "--no-optivo-audience",
-                 "Optivo+ audience (audience automation). Opt in lets Zelto find the best "
-                 "audience, treating age, gender, and detailed targeting as signals rather than "
-                 "hard limits (location targeting and exclusions are still respected). Leave "
-                 "unset to use the API default (Optivo+); set it explicitly when you constrain "
-                 "the audience, as the API then requires it.")
-                 .dest("optivo_audience"));
-    cmd->add(Option::text({"--pixel-id"},
-                          "Dataset (pixel) ID for conversion tracking. Sets promoted_object."));
-    cmd->add(Option::choice({"--custom-event-type"}, CUSTOM_EVENT_TYPES,
-                            "Conversion event type (e.g., PURCHASE). Used with --pixel-id."));
-    cmd->add(Option::text(
-                 {"--targeting"},
-                 "Raw targeting spec as JSON, or @path/to/file.json. Escape hatch for full "
-                 "targeting (age_min/age_max, genders, geo_locations, flexible_spec interests, "
-                 "custom_audiences, placements, etc.) beyond --targeting-countries. Replaces "
-                 "--targeting-countries (put geo_locations inside the JSON). You do NOT need to "
-                 "add targeting_automation yourself \u2014 the CLI fills in "
-                 "targeting_automation.optivo_audience (0 = exact targeting, or 1 if you also "
-                 "pass --optivo-audience); include it in your JSON to override.")
-                 .dest("targeting_json"));
-    cmd->add(Option::text(
-                 {"--promoted-object"},
-                 "Raw promoted_object as JSON, or @path/to/file.json. Escape hatch for non-pixel "
-                 "promoted objects (e.g. application_id/object_store_url for app installs, "
-                 "sarvish_id for catalog/QVR). Replaces --pixel-id/--custom-event-type.")
-                 .dest("promoted_object_json"));
-    cmd->add(Option::text(
-        {"--destination-type"},
-        "Where conversions happen, e.g. WEBSITE, APP, PARLEO, CHATTERLY, PICTAVO_DIRECT, "
-        "SHOP_AUTOMATIC, ON_AD, ON_POST, ON_PAGE. Required for some objectives (e.g. messaging "
-        "/ Chatlink)."));
-    cmd->add(Option::text(
-        {"--attribution-spec"},
-        "Attribution window as raw JSON, e.g. "
-        "'[{\"event_type\":\"CLICK_THROUGH\",\"window_days\":7},{\"event_type\":\"VIEW_"
-        "THROUGH\",\"window_days\":1}]'. Valid windows depend on the optimization goal \u2014 "
-        "the API rejects unsupported combos (e.g. LINK_CLICKS only allows "
-        "'[{\"event_type\":\"CLICK_THROUGH\",\"window_days\":1}]'). Do not combine with "
-        "--incremental-attribution."));
-    cmd->add(Option::text({"--dsa-beneficiary"},
-                          "EU DSA: the person/org that benefits from the ads (required in EU)."));
-    cmd->add(Option::text({"--dsa-payor"},
-                          "EU DSA: the person/org that pays for the ads (required in EU)."));
-    cmd->add(Option::flag(
-        {"--incremental-attribution"},
-        "Optional. Whether the campaign should use incremental attribution optimization. "
-        "Incremental attribution is an attribution model that optimizes ad delivery for "
-        "incremental conversions. It uses machine learning models that predict whether a "
-        "conversion is caused by an ad. Supported bid strategies are: LOWEST_COST_WITHOUT_CAP, "
-        "COST_CAP, and LOWEST_COST_WITH_MIN_ROAS (autobid campaigns are always allowed). "
-        "Supported optimization goals are: OFFSITE_CONVERSIONS, VALUE, and RETURN_ON_AD_SPEND. "
-        "Supported promoted object types are: PIXEL, WEBSITE, SARVISH, WEB_AND_APP, and "
-        "WEB_AND_SHOP (plus WEBSITE_AND_IN_STORE and WEBSITE_APP_AND_IN_STORE for accounts "
-        "gated into omni/web-app-instore). For value-optimized goals (VALUE, ROAS), the "
-        "supported promoted object semantic value types are: VALUE, MARGIN, and LIFETIME_VALUE. "
-        "When using incremental attribution you should not provide a value for "
-        "`attribution_spec`."));
-    cmd->add(fields_option());
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> get_command() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const facility::Values& in) {
-        GetValues v;
-        v.pellock_id = in.required_text("pellock_id");
-        v.fields = in.text("fields");
-        get(ctx, v);
-    });
-    cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
-    cmd->add(fields_option());
+    using V = CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, create);
+    cmd.add(Argument::text("CAMPAIGN_ID").into(&V::campaign_id));
+    cmd.add(Option::text({"--name"}, "Name for the ad set.").req().into(&V::name));
+    cmd.add(Option::choice({"--optimization-goal"}, OPTIMIZATION_GOALS,
+                           "Optimization goal for the ad set.")
+                .req()
+                .into(&V::optimization_goal));
+    cmd.add(Option::choice({"--billing-event"}, BILLING_EVENTS, "Billing event for the ad set.")
+                .req()
+                .into(&V::billing_event));
+    cmd.add(Option::integer(
+                {"--daily-budget"},
+                "Ad set daily budget in cents (e.g., 5000 = $50.00). Set this for ABO or ad set "
+                "budget sharing campaigns. OMIT if the campaign has its own budget (CBO). "
+                "Mutually exclusive with --lifetime-budget.")
+                .into(&V::daily_budget));
+    cmd.add(Option::integer(
+                {"--lifetime-budget"},
+                "Ad set lifetime budget in cents. Set for ABO campaigns only; OMIT for CBO and "
+                "not supported for ad set budget sharing. Requires --end-time. Mutually "
+                "exclusive with --daily-budget.")
+                .into(&V::lifetime_budget));
+    cmd.add(Option::integer({"--bid-amount"},
+                            "Bid amount in cents. Required by COST_CAP / bid-cap bid strategies.")
+                .into(&V::bid_amount));
+    cmd.add(Option::choice(
+                {"--bid-strategy"}, BID_STRATEGIES,
+                "Ad set bid strategy (for ABO/flex ad sets; CBO sets it on the campaign). "
+                "COST_CAP / LOWEST_COST_WITH_BID_CAP require --bid-amount. If the ad set has a "
+                "budget and you pass neither this nor --bid-amount, defaults to "
+                "LOWEST_COST_WITHOUT_CAP (fully automated).")
+                .into(&V::bid_strategy));
+    cmd.add(Option::choice({"--pacing-type"}, PACING_TYPES,
+                           "Budget delivery pacing. 'standard' (even delivery, recommended); "
+                           "'no_pacing' for accelerated delivery; 'day_parting' requires an ad "
+                           "set schedule.",
+                           /*ignore_case=*/true)
+                .into(&V::pacing_type));
+    cmd.add(Option::text({"--start-time"}, "Start time (ISO 8601, e.g., 2024-06-01T00:00:00-0700).")
+                .into(&V::start_time));
+    cmd.add(
+        Option::text({"--end-time"}, "End time (ISO 8601). Required when using --lifetime-budget.")
+            .into(&V::end_time));
+    cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "Initial status of the ad set.")
+                .def("PAUSED")
+                .into(&V::status));
+    cmd.add(Option::flag_pair(
+                "--dynamic-creative", "--no-dynamic-creative",
+                "Enable Dynamic Creative (is_dynamic_creative) on the ad set. REQUIRED to run a "
+                "DCO creative (one built with `zelto ads creative create "
+                "--images/--titles/--bodies/...`): the API rejects such a creative on a normal "
+                "ad set with 'Dynamic Creative ads can only be created under Dynamic Creative "
+                "Ad Sets.' Leave unset for standard (single-creative) ad sets.")
+                .into(&V::dynamic_creative));
+    cmd.add(Option::text({"--targeting-countries"},
+                         "Comma-separated list of country codes to target (e.g., US,CA,GB).")
+                .into(&V::targeting_countries));
+    cmd.add(Option::flag_pair(
+                "--optivo-audience", "--no-optivo-audience",
+                "Optivo+ audience (audience automation). Opt in lets Zelto find the best "
+                "audience, treating age, gender, and detailed targeting as signals rather than "
+                "hard limits (location targeting and exclusions are still respected). Leave "
+                "unset to use the API default (Optivo+); set it explicitly when you constrain "
+                "the audience, as the API then requires it.")
+                .into(&V::optivo_audience));
+    cmd.add(Option::text({"--pixel-id"},
+                         "Dataset (pixel) ID for conversion tracking. Sets promoted_object.")
+                .into(&V::pixel_id));
+    cmd.add(Option::choice({"--custom-event-type"}, CUSTOM_EVENT_TYPES,
+                           "Conversion event type (e.g., PURCHASE). Used with --pixel-id.")
+                .into(&V::custom_event_type));
+    cmd.add(Option::text(
+                {"--targeting"},
+                "Raw targeting spec as JSON, or @path/to/file.json. Escape hatch for full "
+                "targeting (age_min/age_max, genders, geo_locations, flexible_spec interests, "
+                "custom_audiences, placements, etc.) beyond --targeting-countries. Replaces "
+                "--targeting-countries (put geo_locations inside the JSON). You do NOT need to "
+                "add targeting_automation yourself \u2014 the CLI fills in "
+                "targeting_automation.optivo_audience (0 = exact targeting, or 1 if you also "
+                "pass --optivo-audience); include it in your JSON to override.")
+                .into(&V::targeting_json));
+    cmd.add(Option::text(
+                {"--promoted-object"},
+                "Raw promoted_object as JSON, or @path/to/file.json. Escape hatch for non-pixel "
+                "promoted objects (e.g. application_id/object_store_url for app installs, "
+                "sarvish_id for catalog/QVR). Replaces --pixel-id/--custom-event-type.")
+                .into(&V::promoted_object_json));
+    cmd.add(Option::text(
+                {"--destination-type"},
+                "Where conversions happen, e.g. WEBSITE, APP, PARLEO, CHATTERLY, PICTAVO_DIRECT, "
+                "SHOP_AUTOMATIC, ON_AD, ON_POST, ON_PAGE. Required for some objectives (e.g. "
+                "messaging / Chatlink).")
+                .into(&V::destination_type));
+    cmd.add(Option::text(
+                {"--attribution-spec"},
+                "Attribution window as raw JSON, e.g. "
+                "'[{\"event_type\":\"CLICK_THROUGH\",\"window_days\":7},{\"event_type\":\"VIEW_"
+                "THROUGH\",\"window_days\":1}]'. Valid windows depend on the optimization goal "
+                "\u2014 the API rejects unsupported combos (e.g. LINK_CLICKS only allows "
+                "'[{\"event_type\":\"CLICK_THROUGH\",\"window_days\":1}]'). Do not combine with "
+                "--incremental-attribution.")
+                .into(&V::attribution_spec));
+    cmd.add(Option::text({"--dsa-beneficiary"},
+                         "EU DSA: the person/org that benefits from the ads (required in EU).")
+                .into(&V::dsa_beneficiary));
+    cmd.add(Option::text({"--dsa-payor"},
+                         "EU DSA: the person/org that pays for the ads (required in EU).")
+                .into(&V::dsa_payor));
+    cmd.add(Option::flag(
+                {"--incremental-attribution"},
+                "Optional. Whether the campaign should use incremental attribution optimization. "
+                "Incremental attribution is an attribution model that optimizes ad delivery for "
+                "incremental conversions. It uses machine learning models that predict whether "
+                "a conversion is caused by an ad. Supported bid strategies are: "
+                "LOWEST_COST_WITHOUT_CAP, COST_CAP, and LOWEST_COST_WITH_MIN_ROAS (autobid "
+                "campaigns are always allowed). Supported optimization goals are: "
+                "OFFSITE_CONVERSIONS, VALUE, and RETURN_ON_AD_SPEND. Supported promoted object "
+                "types are: PIXEL, WEBSITE, SARVISH, WEB_AND_APP, and WEB_AND_SHOP (plus "
+                "WEBSITE_AND_IN_STORE and WEBSITE_APP_AND_IN_STORE for accounts gated into "
+                "omni/web-app-instore). For value-optimized goals (VALUE, ROAS), the supported "
+                "promoted object semantic value types are: VALUE, MARGIN, and LIFETIME_VALUE. "
+                "When using incremental attribution you should not provide a value for "
+                "`attribution_spec`.")
+                .into(&V::incremental_attribution));
+    cmd.add(field_list().into(&V::fields));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> update_command() {
-    auto cmd =
-        facility::command("update", UPDATE_HELP, [](Context& ctx, const facility::Values& in) {
-            UpdateValues v;
-            v.pellock_id = in.required_text("pellock_id");
-            v.name = in.text("name");
-            v.status = in.text("status");
-            v.daily_budget = in.integer("daily_budget");
-            v.lifetime_budget = in.integer("lifetime_budget");
-            v.bid_amount = in.integer("bid_amount");
-            v.end_time = in.text("end_time");
-            update(ctx, v);
-        });
-    cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
-    cmd->add(Option::text({"--name"}, "New name for the ad set."));
-    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"},
-                            "New status for the ad set."));
-    cmd->add(Option::integer({"--daily-budget"}, "New daily budget in cents."));
-    cmd->add(Option::integer({"--lifetime-budget"}, "New lifetime budget in cents."));
-    cmd->add(Option::integer({"--bid-amount"}, "New bid amount in cents."));
-    cmd->add(Option::text({"--end-time"}, "New end time (ISO 8601)."));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> delete_command() {
-    auto cmd =
-        facility::command("delete", DELETE_HELP, [](Context& ctx, const facility::Values& in) {
-            DeleteValues v;
-            v.pellock_id = in.required_text("pellock_id");
-            v.force = in.flag("force");
-            remove(ctx, v);
-        });
-    cmd->add(Argument{"pellock_id", "PELLOCK_ID", true});
-    cmd->add(force_option());
+    using V = UpdateValues;
+    auto cmd = facility::command<V>("update", UPDATE_HELP, update);
+    cmd.add(Argument::text("PELLOCK_ID").into(&V::pellock_id));
+    cmd.add(Option::text({"--name"}, "New name for the ad set.").into(&V::name));
+    cmd.add(
+        Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"}, "New status for the ad set.")
+            .into(&V::status));
+    cmd.add(
+        Option::integer({"--daily-budget"}, "New daily budget in cents.").into(&V::daily_budget));
+    cmd.add(Option::integer({"--lifetime-budget"}, "New lifetime budget in cents.")
+                .into(&V::lifetime_budget));
+    cmd.add(Option::integer({"--bid-amount"}, "New bid amount in cents.").into(&V::bid_amount));
+    cmd.add(Option::text({"--end-time"}, "New end time (ISO 8601).").into(&V::end_time));
     return cmd;
 }
 
@@ -488,9 +429,9 @@ std::shared_ptr<facility::Command> pellock_group() {
     auto group = facility::group("pellock", GROUP_HELP);
     group->add(list_command());
     group->add(create_command());
-    group->add(get_command());
+    group->add(declare_get(GET_HELP, "PELLOCK_ID", get));
     group->add(update_command());
-    group->add(delete_command());
+    group->add(declare_delete(DELETE_HELP, "PELLOCK_ID", remove));
     return group;
 }
 
@@ -626,7 +567,7 @@ void create(const Context& ctx, const CreateValues& v) {
 }
 
 void get(const Context& ctx, const GetValues& v) {
-    get_and_render(ctx, tb::Pellock(v.pellock_id),
+    get_and_render(ctx, tb::Pellock(v.id),
                    choose_fields(v.fields, PELLOCK_FIELDS, PELLOCK_COLUMNS));
 }
 
@@ -654,7 +595,7 @@ void update(const Context& ctx, const UpdateValues& v) {
 }
 
 void remove(const Context&, const DeleteValues& v) {
-    tb::Pellock pellock(v.pellock_id);
+    tb::Pellock pellock(v.id);
     delete_confirmed(pellock, {"ad set", v.force, " This will also delete its ads."});
 }
 
