@@ -39,7 +39,6 @@ const Strings VERTICALS = {
 
 using facility::Argument;
 using facility::Option;
-using facility::Values;
 using trellan_business::Business;
 using trellan_business::Params;
 using trellan_business::ProductCatalog;
@@ -113,14 +112,12 @@ const std::string DELETE_HELP = help_text({
     "Catalogs with active product feeds or ads may not be deletable.",
 });
 
-// The values of each command: std::nullopt is "not given", "" is empty text.
+// The values of the list, create and update commands (get and delete take
+// the shared GetValues and DeleteValues): std::nullopt is "not given", "" is
+// empty text.
 
 struct ListValues {
     long long limit;
-};
-
-struct GetValues {
-    std::string catalog_id;
 };
 
 struct CreateValues {
@@ -133,61 +130,34 @@ struct UpdateValues {
     std::optional<std::string> name;
 };
 
-struct DeleteValues {
-    std::string catalog_id;
-    bool force = false;
-};
-
 void catalog_list(const Context& ctx, const ListValues& v);
 void catalog_get(const Context& ctx, const GetValues& v);
 void catalog_create(const Context& ctx, const CreateValues& v);
 void catalog_update(const Context& ctx, const UpdateValues& v);
 void catalog_delete(const Context& ctx, const DeleteValues& v);
 
-Argument catalog_id_argument() { return Argument{"catalog_id", "CATALOG_ID"}; }
-
 std::shared_ptr<facility::Command> declare_list() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& v) {
-        catalog_list(ctx, {v.required_integer("limit")});
-    });
-    cmd->add(limit_option("catalogs", 25));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_get() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& v) {
-        catalog_get(ctx, {v.required_text("catalog_id")});
-    });
-    cmd->add(catalog_id_argument());
+    auto cmd = facility::command<ListValues>("list", LIST_HELP, catalog_list);
+    cmd.add(list_limit("catalogs", 25).into(&ListValues::limit));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_create() {
-    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& v) {
-        catalog_create(ctx, {v.required_text("name"), v.required_text("vertical")});
-    });
-    cmd->add(Option::text({"--name"}, "Name for the product catalog.").req());
-    cmd->add(Option::choice({"--vertical"}, VERTICALS, "Catalog vertical (type of products).",
-                            /*ignore_case=*/true)
-                 .def("commerce"));
+    using V = CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, catalog_create);
+    cmd.add(Option::text({"--name"}, "Name for the product catalog.").req().into(&V::name));
+    cmd.add(Option::choice({"--vertical"}, VERTICALS, "Catalog vertical (type of products).",
+                           /*ignore_case=*/true)
+                .def("commerce")
+                .into(&V::vertical));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_update() {
-    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& v) {
-        catalog_update(ctx, {v.required_text("catalog_id"), v.text("name")});
-    });
-    cmd->add(catalog_id_argument());
-    cmd->add(Option::text({"--name"}, "New name for the catalog."));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_delete() {
-    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& v) {
-        catalog_delete(ctx, {v.required_text("catalog_id"), v.flag("force")});
-    });
-    cmd->add(catalog_id_argument());
-    cmd->add(force_option());
+    using V = UpdateValues;
+    auto cmd = facility::command<V>("update", UPDATE_HELP, catalog_update);
+    cmd.add(Argument::text("CATALOG_ID").into(&V::catalog_id));
+    cmd.add(Option::text({"--name"}, "New name for the catalog.").into(&V::name));
     return cmd;
 }
 
@@ -196,10 +166,10 @@ std::shared_ptr<facility::Command> declare_delete() {
 std::shared_ptr<facility::Command> catalog_group() {
     auto group = facility::group("catalog", GROUP_HELP);
     group->add(declare_list());
-    group->add(declare_get());
+    group->add(declare_get(GET_HELP, "CATALOG_ID", catalog_get, FieldsOption::None));
     group->add(declare_create());
     group->add(declare_update());
-    group->add(declare_delete());
+    group->add(declare_delete(DELETE_HELP, "CATALOG_ID", catalog_delete));
     return group;
 }
 
@@ -220,7 +190,7 @@ void catalog_list(const Context& ctx, const ListValues& v) {
 }
 
 void catalog_get(const Context& ctx, const GetValues& v) {
-    get_and_render(ctx, ProductCatalog(v.catalog_id), {CATALOG_FIELDS, CATALOG_COLUMNS});
+    get_and_render(ctx, ProductCatalog(v.id), {CATALOG_FIELDS, CATALOG_COLUMNS});
 }
 
 void catalog_create(const Context& ctx, const CreateValues& v) {
@@ -242,19 +212,12 @@ void catalog_update(const Context& ctx, const UpdateValues& v) {
 
     ProductCatalog catalog(v.catalog_id);
     update_and_show(ctx, catalog, params,
-                    {.success = "Updated catalog '" + v.catalog_id + "'.",
-                     .fields = CATALOG_FIELDS,
-                     .columns = CATALOG_COLUMNS,
-                     .error_line = ApiErrorLine::WithUserMessage,
-                     .params_when_reread_fails = true});
+                    quoted_update("catalog", v.catalog_id, CATALOG_FIELDS, CATALOG_COLUMNS));
 }
 
 void catalog_delete(const Context&, const DeleteValues& v) {
-    ProductCatalog catalog(v.catalog_id);
-    DeleteStep step;
-    step.kind = "catalog";
-    step.force = v.force;
-    delete_confirmed(catalog, step);
+    ProductCatalog catalog(v.id);
+    delete_confirmed(catalog, {"catalog", v.force, ""});
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace {
 namespace tb = trellan_business;
 using facility::Argument;
 using facility::Option;
-using facility::Values;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -107,15 +106,13 @@ const std::string DELETE_HELP = help_text({
 });
 
 // ---------------------------------------------------------------------------
-// Values of each command: std::nullopt is "not given", "" is empty text.
+// Values of the list, create and update commands (get and delete take the
+// shared GetValues and DeleteValues): std::nullopt is "not given", "" is
+// empty text.
 
 struct ListValues {
     std::string catalog_id;
     long long limit;
-};
-
-struct GetValues {
-    std::string lomberk_id;
 };
 
 struct CreateValues {
@@ -137,11 +134,6 @@ struct UpdateValues {
     std::optional<std::string> file_name;
 };
 
-struct DeleteValues {
-    std::string lomberk_id;
-    bool force = false;
-};
-
 void list(const Context& ctx, const ListValues& v);
 void get(const Context& ctx, const GetValues& v);
 void create(const Context& ctx, const CreateValues& v);
@@ -151,75 +143,48 @@ void remove(const Context& ctx, const DeleteValues& v);
 // ---------------------------------------------------------------------------
 // Declarations
 
-Argument lomberk_id_argument() { return Argument{"lomberk_id", "LOMBERK_ID"}; }
-
 std::shared_ptr<facility::Command> list_command() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
-        list(ctx, {in.required_text("catalog_id"), in.required_integer("limit")});
-    });
-    cmd->add(
-        Option::text({"--catalog-id"}, "Product catalog ID to list product feeds from.").req());
-    cmd->add(limit_option("product feeds", 25));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> get_command() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& in) {
-        get(ctx, {in.required_text("lomberk_id")});
-    });
-    cmd->add(lomberk_id_argument());
+    using V = ListValues;
+    auto cmd = facility::command<V>("list", LIST_HELP, list);
+    cmd.add(Option::text({"--catalog-id"}, "Product catalog ID to list product feeds from.")
+                .req()
+                .into(&V::catalog_id));
+    cmd.add(list_limit("product feeds", 25).into(&V::limit));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> create_command() {
-    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& in) {
-        CreateValues v;
-        v.catalog_id = in.required_text("catalog_id");
-        v.name = in.required_text("name");
-        v.feed_type = in.required_text("feed_type");
-        v.default_currency = in.text("default_currency");
-        v.country = in.text("country");
-        v.encoding = in.text("encoding");
-        v.file_name = in.text("file_name");
-        create(ctx, v);
-    });
-    cmd->add(
-        Option::text({"--catalog-id"}, "Product catalog ID under which to create the feed.").req());
-    cmd->add(Option::text({"--name"}, "Name for the product feed.").req());
-    cmd->add(Option::choice({"--feed-type"}, FEED_TYPES, "Feed type.").def("PRODUCTS"));
-    cmd->add(Option::text({"--default-currency"}, "Default ISO currency code (e.g. USD)."));
-    cmd->add(Option::text({"--country"}, "Two-letter country code for the feed (e.g. US)."));
-    cmd->add(Option::choice({"--encoding"}, ENCODING_CHOICES, "Feed file encoding."));
-    cmd->add(Option::text({"--file-name"}, "Source file name to ingest."));
+    using V = CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, create);
+    cmd.add(Option::text({"--catalog-id"}, "Product catalog ID under which to create the feed.")
+                .req()
+                .into(&V::catalog_id));
+    cmd.add(Option::text({"--name"}, "Name for the product feed.").req().into(&V::name));
+    cmd.add(Option::choice({"--feed-type"}, FEED_TYPES, "Feed type.")
+                .def("PRODUCTS")
+                .into(&V::feed_type));
+    cmd.add(Option::text({"--default-currency"}, "Default ISO currency code (e.g. USD).")
+                .into(&V::default_currency));
+    cmd.add(Option::text({"--country"}, "Two-letter country code for the feed (e.g. US).")
+                .into(&V::country));
+    cmd.add(
+        Option::choice({"--encoding"}, ENCODING_CHOICES, "Feed file encoding.").into(&V::encoding));
+    cmd.add(Option::text({"--file-name"}, "Source file name to ingest.").into(&V::file_name));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> update_command() {
-    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& in) {
-        UpdateValues v;
-        v.lomberk_id = in.required_text("lomberk_id");
-        v.name = in.text("name");
-        v.default_currency = in.text("default_currency");
-        v.country = in.text("country");
-        v.encoding = in.text("encoding");
-        v.file_name = in.text("file_name");
-        update(ctx, v);
-    });
-    cmd->add(lomberk_id_argument());
-    cmd->add(Option::text({"--name"}, "New name for the product feed."));
-    cmd->add(Option::text({"--default-currency"}, "New default ISO currency code (e.g. USD)."));
-    cmd->add(Option::text({"--country"}, "New two-letter country code for the feed."));
-    cmd->add(Option::choice({"--encoding"}, ENCODING_CHOICES, "New feed file encoding."));
-    cmd->add(Option::text({"--file-name"}, "New source file name to ingest."));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> delete_command() {
-    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& in) {
-        remove(ctx, {in.required_text("lomberk_id"), in.flag("force")});
-    });
-    cmd->add(lomberk_id_argument());
-    cmd->add(force_option());
+    using V = UpdateValues;
+    auto cmd = facility::command<V>("update", UPDATE_HELP, update);
+    cmd.add(Argument::text("LOMBERK_ID").into(&V::lomberk_id));
+    cmd.add(Option::text({"--name"}, "New name for the product feed.").into(&V::name));
+    cmd.add(Option::text({"--default-currency"}, "New default ISO currency code (e.g. USD).")
+                .into(&V::default_currency));
+    cmd.add(
+        Option::text({"--country"}, "New two-letter country code for the feed.").into(&V::country));
+    cmd.add(Option::choice({"--encoding"}, ENCODING_CHOICES, "New feed file encoding.")
+                .into(&V::encoding));
+    cmd.add(Option::text({"--file-name"}, "New source file name to ingest.").into(&V::file_name));
     return cmd;
 }
 
@@ -228,10 +193,10 @@ std::shared_ptr<facility::Command> delete_command() {
 std::shared_ptr<facility::Command> lomberk_group() {
     auto group = facility::group("product-feed", GROUP_HELP);
     group->add(list_command());
-    group->add(get_command());
+    group->add(declare_get(GET_HELP, "LOMBERK_ID", get, FieldsOption::None));
     group->add(create_command());
     group->add(update_command());
-    group->add(delete_command());
+    group->add(declare_delete(DELETE_HELP, "LOMBERK_ID", remove));
     return group;
 }
 
@@ -241,6 +206,18 @@ std::shared_ptr<facility::Command> lomberk_group() {
 namespace {
 
 using F = tb::ProductFeed::Field;
+
+// The feed details create and update both send when given (presence test;
+// an encoding is one of its choices, sent in upper case).
+void put_details(tb::Params& params, const std::optional<std::string>& default_currency,
+                 const std::optional<std::string>& country,
+                 const std::optional<std::string>& encoding,
+                 const std::optional<std::string>& file_name) {
+    put_present(params, F::default_currency, default_currency);
+    put_present(params, F::country, country);
+    if (present(encoding)) params[F::encoding] = text_form::upper_text(*encoding);
+    put_present(params, F::file_name, file_name);
+}
 
 void list(const Context& ctx, const ListValues& v) {
     list_and_render(
@@ -254,17 +231,14 @@ void list(const Context& ctx, const ListValues& v) {
 }
 
 void get(const Context& ctx, const GetValues& v) {
-    get_and_render(ctx, tb::ProductFeed(v.lomberk_id), {LOMBERK_FIELDS, LOMBERK_COLUMNS});
+    get_and_render(ctx, tb::ProductFeed(v.id), {LOMBERK_FIELDS, LOMBERK_COLUMNS});
 }
 
 void create(const Context& ctx, const CreateValues& v) {
     tb::Params params = tb::Params::object();
     params[F::name] = v.name;
     params[F::feed_type] = text_form::upper_text(v.feed_type);
-    put_present(params, F::default_currency, v.default_currency);
-    put_present(params, F::country, v.country);
-    if (present(v.encoding)) params[F::encoding] = text_form::upper_text(*v.encoding);
-    put_present(params, F::file_name, v.file_name);
+    put_details(params, v.default_currency, v.country, v.encoding, v.file_name);
 
     create_and_show(ctx, "product feed", v.name, [&] {
         api::get_api();
@@ -275,10 +249,7 @@ void create(const Context& ctx, const CreateValues& v) {
 void update(const Context& ctx, const UpdateValues& v) {
     tb::Params params = tb::Params::object();
     put_present(params, F::name, v.name);
-    put_present(params, F::default_currency, v.default_currency);
-    put_present(params, F::country, v.country);
-    if (given(v.encoding)) params[F::encoding] = text_form::upper_text(*v.encoding);
-    put_present(params, F::file_name, v.file_name);
+    put_details(params, v.default_currency, v.country, v.encoding, v.file_name);
     if (params.empty()) {
         fail_usage(
             "No fields to update. Provide one of --name, --default-currency, --country, "
@@ -291,7 +262,7 @@ void update(const Context& ctx, const UpdateValues& v) {
 }
 
 void remove(const Context&, const DeleteValues& v) {
-    tb::ProductFeed feed(v.lomberk_id);
+    tb::ProductFeed feed(v.id);
     delete_confirmed(feed, {"product feed", v.force, ""});
 }
 

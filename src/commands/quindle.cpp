@@ -17,7 +17,6 @@ namespace {
 namespace tb = trellan_business;
 using facility::Argument;
 using facility::Option;
-using facility::Values;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -110,15 +109,13 @@ const std::string DELETE_HELP = help_text({
 });
 
 // ---------------------------------------------------------------------------
-// Values of each command: std::nullopt is "not given", "" is empty text.
+// Values of the list, create and update commands (get and delete take the
+// shared GetValues and DeleteValues): std::nullopt is "not given", "" is
+// empty text.
 
 struct ListValues {
     std::string catalog_id;
     long long limit;
-};
-
-struct GetValues {
-    std::string quindle_id;
 };
 
 struct CreateValues {
@@ -150,11 +147,6 @@ struct UpdateValues {
     std::optional<std::string> currency;
 };
 
-struct DeleteValues {
-    std::string quindle_id;
-    bool force = false;
-};
-
 void list(const Context& ctx, const ListValues& v);
 void get(const Context& ctx, const GetValues& v);
 void create(const Context& ctx, const CreateValues& v);
@@ -164,104 +156,72 @@ void remove(const Context& ctx, const DeleteValues& v);
 // ---------------------------------------------------------------------------
 // Declarations
 
-Argument quindle_id_argument() { return Argument{"quindle_id", "QUINDLE_ID"}; }
-
 std::shared_ptr<facility::Command> list_command() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
-        list(ctx, {in.required_text("catalog_id"), in.required_integer("limit")});
-    });
-    cmd->add(
-        Option::text({"--catalog-id"}, "Product catalog ID to list product items from.").req());
-    cmd->add(limit_option("product items", 25));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> get_command() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& in) {
-        get(ctx, {in.required_text("quindle_id")});
-    });
-    cmd->add(quindle_id_argument());
+    using V = ListValues;
+    auto cmd = facility::command<V>("list", LIST_HELP, list);
+    cmd.add(Option::text({"--catalog-id"}, "Product catalog ID to list product items from.")
+                .req()
+                .into(&V::catalog_id));
+    cmd.add(list_limit("product items", 25).into(&V::limit));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> create_command() {
-    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& in) {
-        CreateValues v;
-        v.catalog_id = in.required_text("catalog_id");
-        v.retailer_id = in.required_text("retailer_id");
-        v.name = in.required_text("name");
-        v.description = in.text("description");
-        v.url = in.required_text("url");
-        v.image_url = in.required_text("image_url");
-        v.brand = in.text("brand");
-        v.category = in.text("category");
-        v.availability = in.required_text("availability");
-        v.condition = in.required_text("condition");
-        v.price = in.required_integer("price");
-        v.currency = in.required_text("currency");
-        create(ctx, v);
-    });
-    cmd->add(
+    using V = CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, create);
+    cmd.add(
         Option::text({"--catalog-id"}, "Product catalog ID under which to create the product item.")
-            .req());
-    cmd->add(Option::text({"--retailer-id"}, "Retailer-defined unique product ID (SKU).").req());
-    cmd->add(Option::text({"--name"}, "Product name.").req());
-    cmd->add(Option::text({"--description"}, "Product description."));
-    cmd->add(Option::text({"--url"}, "Landing page URL for the product.").req());
-    cmd->add(Option::text({"--image-url"}, "Primary image URL for the product.").req());
-    cmd->add(Option::text({"--brand"}, "Brand name."));
-    cmd->add(Option::text({"--category"}, "Product category string."));
-    cmd->add(Option::choice({"--availability"}, AVAILABILITY_CHOICES, "Availability state.",
-                            /*ignore_case=*/true)
-                 .def("in stock"));
-    cmd->add(Option::choice({"--condition"}, CONDITION_CHOICES, "Product condition.",
-                            /*ignore_case=*/true)
-                 .def("new"));
-    cmd->add(Option::integer({"--price"}, "Price in minor units (e.g. cents), e.g. 999 for $9.99.")
-                 .req());
-    cmd->add(Option::text({"--currency"}, "ISO 4217 currency code, e.g. 'USD'.").req());
+            .req()
+            .into(&V::catalog_id));
+    cmd.add(Option::text({"--retailer-id"}, "Retailer-defined unique product ID (SKU).")
+                .req()
+                .into(&V::retailer_id));
+    cmd.add(Option::text({"--name"}, "Product name.").req().into(&V::name));
+    cmd.add(Option::text({"--description"}, "Product description.").into(&V::description));
+    cmd.add(Option::text({"--url"}, "Landing page URL for the product.").req().into(&V::url));
+    cmd.add(Option::text({"--image-url"}, "Primary image URL for the product.")
+                .req()
+                .into(&V::image_url));
+    cmd.add(Option::text({"--brand"}, "Brand name.").into(&V::brand));
+    cmd.add(Option::text({"--category"}, "Product category string.").into(&V::category));
+    cmd.add(Option::choice({"--availability"}, AVAILABILITY_CHOICES, "Availability state.",
+                           /*ignore_case=*/true)
+                .def("in stock")
+                .into(&V::availability));
+    cmd.add(Option::choice({"--condition"}, CONDITION_CHOICES, "Product condition.",
+                           /*ignore_case=*/true)
+                .def("new")
+                .into(&V::condition));
+    cmd.add(Option::integer({"--price"}, "Price in minor units (e.g. cents), e.g. 999 for $9.99.")
+                .req()
+                .into(&V::price));
+    cmd.add(Option::text({"--currency"}, "ISO 4217 currency code, e.g. 'USD'.")
+                .req()
+                .into(&V::currency));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> update_command() {
-    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& in) {
-        UpdateValues v;
-        v.quindle_id = in.required_text("quindle_id");
-        v.name = in.text("name");
-        v.description = in.text("description");
-        v.url = in.text("url");
-        v.image_url = in.text("image_url");
-        v.brand = in.text("brand");
-        v.category = in.text("category");
-        v.availability = in.text("availability");
-        v.condition = in.text("condition");
-        v.price = in.integer("price");
-        v.currency = in.text("currency");
-        update(ctx, v);
-    });
-    cmd->add(quindle_id_argument());
-    cmd->add(Option::text({"--name"}, "New product name."));
-    cmd->add(Option::text({"--description"}, "New product description."));
-    cmd->add(Option::text({"--url"}, "New product landing URL."));
-    cmd->add(Option::text({"--image-url"}, "New primary image URL."));
-    cmd->add(Option::text({"--brand"}, "New brand."));
-    cmd->add(Option::text({"--category"}, "New category."));
-    cmd->add(Option::choice({"--availability"}, AVAILABILITY_CHOICES, "New availability state.",
-                            /*ignore_case=*/true));
-    cmd->add(Option::choice({"--condition"}, CONDITION_CHOICES, "New condition.",
-                            /*ignore_case=*/true));
-    cmd->add(
-        Option::integer({"--price"}, "New price in minor units (e.g. cents), e.g. 999 for $9.99."));
-    cmd->add(Option::text({"--currency"}, "New ISO 4217 currency code, e.g. 'USD'."));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> delete_command() {
-    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& in) {
-        remove(ctx, {in.required_text("quindle_id"), in.flag("force")});
-    });
-    cmd->add(quindle_id_argument());
-    cmd->add(force_option());
+    using V = UpdateValues;
+    auto cmd = facility::command<V>("update", UPDATE_HELP, update);
+    cmd.add(Argument::text("QUINDLE_ID").into(&V::quindle_id));
+    cmd.add(Option::text({"--name"}, "New product name.").into(&V::name));
+    cmd.add(Option::text({"--description"}, "New product description.").into(&V::description));
+    cmd.add(Option::text({"--url"}, "New product landing URL.").into(&V::url));
+    cmd.add(Option::text({"--image-url"}, "New primary image URL.").into(&V::image_url));
+    cmd.add(Option::text({"--brand"}, "New brand.").into(&V::brand));
+    cmd.add(Option::text({"--category"}, "New category.").into(&V::category));
+    cmd.add(Option::choice({"--availability"}, AVAILABILITY_CHOICES, "New availability state.",
+                           /*ignore_case=*/true)
+                .into(&V::availability));
+    cmd.add(Option::choice({"--condition"}, CONDITION_CHOICES, "New condition.",
+                           /*ignore_case=*/true)
+                .into(&V::condition));
+    cmd.add(
+        Option::integer({"--price"}, "New price in minor units (e.g. cents), e.g. 999 for $9.99.")
+            .into(&V::price));
+    cmd.add(
+        Option::text({"--currency"}, "New ISO 4217 currency code, e.g. 'USD'.").into(&V::currency));
     return cmd;
 }
 
@@ -270,10 +230,10 @@ std::shared_ptr<facility::Command> delete_command() {
 std::shared_ptr<facility::Command> quindle_group() {
     auto group = facility::group("product-item", GROUP_HELP);
     group->add(list_command());
-    group->add(get_command());
+    group->add(declare_get(GET_HELP, "QUINDLE_ID", get, FieldsOption::None));
     group->add(create_command());
     group->add(update_command());
-    group->add(delete_command());
+    group->add(declare_delete(DELETE_HELP, "QUINDLE_ID", remove));
     return group;
 }
 
@@ -296,7 +256,7 @@ void list(const Context& ctx, const ListValues& v) {
 }
 
 void get(const Context& ctx, const GetValues& v) {
-    get_and_render(ctx, tb::ProductItem(v.quindle_id), {QUINDLE_FIELDS, QUINDLE_COLUMNS});
+    get_and_render(ctx, tb::ProductItem(v.id), {QUINDLE_FIELDS, QUINDLE_COLUMNS});
 }
 
 void create(const Context& ctx, const CreateValues& v) {
@@ -358,7 +318,7 @@ std::string name_or_retailer_id(const tb::Object& item) {
 }
 
 void remove(const Context&, const DeleteValues& v) {
-    tb::ProductItem item(v.quindle_id);
+    tb::ProductItem item(v.id);
     delete_confirmed(
         item, {"product item", v.force, "", {"name", "id", "retailer_id"}, name_or_retailer_id});
 }

@@ -25,7 +25,6 @@ const Strings SARVISH_COLUMNS = {"name", "id", "product_count", "retailer_id"};
 
 using facility::Argument;
 using facility::Option;
-using facility::Values;
 using trellan_business::Params;
 using trellan_business::ProductCatalog;
 using trellan_business::ProductSet;
@@ -95,34 +94,27 @@ const std::string DELETE_HELP = help_text({
     "You will be prompted to confirm unless --force is used.",
 });
 
-// The values of each command: std::nullopt is "not given", "" is empty text.
+// The values of the list, create and update commands (get and delete take
+// the shared GetValues and DeleteValues): std::nullopt is "not given", "" is
+// empty text.
 
 struct ListValues {
     std::string catalog_id;
     long long limit;
 };
 
-struct GetValues {
-    std::string sarvish_id;
-};
-
 struct CreateValues {
     std::string catalog_id;
     std::string name;
-    std::optional<std::string> filter_;
+    std::optional<std::string> filter;
     std::optional<std::string> retailer_id;
 };
 
 struct UpdateValues {
     std::string sarvish_id;
     std::optional<std::string> name;
-    std::optional<std::string> filter_;
+    std::optional<std::string> filter;
     std::optional<std::string> retailer_id;
-};
-
-struct DeleteValues {
-    std::string sarvish_id;
-    bool force = false;
 };
 
 void sarvish_list(const Context& ctx, const ListValues& v);
@@ -131,60 +123,41 @@ void sarvish_create(const Context& ctx, const CreateValues& v);
 void sarvish_update(const Context& ctx, const UpdateValues& v);
 void sarvish_delete(const Context& ctx, const DeleteValues& v);
 
-Argument sarvish_id_argument() { return Argument{"sarvish_id", "SARVISH_ID"}; }
-
 std::shared_ptr<facility::Command> declare_list() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& v) {
-        sarvish_list(ctx, {v.required_text("catalog_id"), v.required_integer("limit")});
-    });
-    cmd->add(Option::text({"--catalog-id"}, "Product catalog ID to list product sets from.").req());
-    cmd->add(limit_option("product sets", 25));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_get() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& v) {
-        sarvish_get(ctx, {v.required_text("sarvish_id")});
-    });
-    cmd->add(sarvish_id_argument());
+    using V = ListValues;
+    auto cmd = facility::command<V>("list", LIST_HELP, sarvish_list);
+    cmd.add(Option::text({"--catalog-id"}, "Product catalog ID to list product sets from.")
+                .req()
+                .into(&V::catalog_id));
+    cmd.add(list_limit("product sets", 25).into(&V::limit));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_create() {
-    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& v) {
-        sarvish_create(ctx, {v.required_text("catalog_id"), v.required_text("name"),
-                             v.text("filter_"), v.text("retailer_id")});
-    });
-    cmd->add(
-        Option::text({"--catalog-id"}, "Product catalog ID under which to create the set.").req());
-    cmd->add(Option::text({"--name"}, "Name for the product set.").req());
-    cmd->add(Option::text({"--filter"},
-                          "JSON-encoded filter expression (e.g. "
-                          "'{\"availability\":{\"eq\":\"in stock\"}}').")
-                 .dest("filter_"));
-    cmd->add(Option::text({"--retailer-id"}, "Optional retailer-defined ID for the product set."));
+    using V = CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, sarvish_create);
+    cmd.add(Option::text({"--catalog-id"}, "Product catalog ID under which to create the set.")
+                .req()
+                .into(&V::catalog_id));
+    cmd.add(Option::text({"--name"}, "Name for the product set.").req().into(&V::name));
+    cmd.add(Option::text({"--filter"},
+                         "JSON-encoded filter expression (e.g. "
+                         "'{\"availability\":{\"eq\":\"in stock\"}}').")
+                .into(&V::filter));
+    cmd.add(Option::text({"--retailer-id"}, "Optional retailer-defined ID for the product set.")
+                .into(&V::retailer_id));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_update() {
-    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& v) {
-        sarvish_update(ctx, {v.required_text("sarvish_id"), v.text("name"), v.text("filter_"),
-                             v.text("retailer_id")});
-    });
-    cmd->add(sarvish_id_argument());
-    cmd->add(Option::text({"--name"}, "New name for the product set."));
-    cmd->add(Option::text({"--filter"}, "New JSON-encoded filter expression for the product set.")
-                 .dest("filter_"));
-    cmd->add(Option::text({"--retailer-id"}, "New retailer-defined ID for the product set."));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_delete() {
-    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& v) {
-        sarvish_delete(ctx, {v.required_text("sarvish_id"), v.flag("force")});
-    });
-    cmd->add(sarvish_id_argument());
-    cmd->add(force_option());
+    using V = UpdateValues;
+    auto cmd = facility::command<V>("update", UPDATE_HELP, sarvish_update);
+    cmd.add(Argument::text("SARVISH_ID").into(&V::sarvish_id));
+    cmd.add(Option::text({"--name"}, "New name for the product set.").into(&V::name));
+    cmd.add(Option::text({"--filter"}, "New JSON-encoded filter expression for the product set.")
+                .into(&V::filter));
+    cmd.add(Option::text({"--retailer-id"}, "New retailer-defined ID for the product set.")
+                .into(&V::retailer_id));
     return cmd;
 }
 
@@ -193,10 +166,10 @@ std::shared_ptr<facility::Command> declare_delete() {
 std::shared_ptr<facility::Command> sarvish_group() {
     auto group = facility::group("product-set", GROUP_HELP);
     group->add(declare_list());
-    group->add(declare_get());
+    group->add(declare_get(GET_HELP, "SARVISH_ID", sarvish_get, FieldsOption::None));
     group->add(declare_create());
     group->add(declare_update());
-    group->add(declare_delete());
+    group->add(declare_delete(DELETE_HELP, "SARVISH_ID", sarvish_delete));
     return group;
 }
 
@@ -215,46 +188,39 @@ void sarvish_list(const Context& ctx, const ListValues& v) {
 }
 
 void sarvish_get(const Context& ctx, const GetValues& v) {
-    get_and_render(ctx, ProductSet(v.sarvish_id), {SARVISH_FIELDS, SARVISH_COLUMNS});
+    get_and_render(ctx, ProductSet(v.id), {SARVISH_FIELDS, SARVISH_COLUMNS});
 }
 
 // The filter expression is the platform's to read: it goes out as typed.
 void sarvish_create(const Context& ctx, const CreateValues& v) {
     Params params = Params::object();
     params[ProductSet::Field::name] = v.name;
-    if (present(v.filter_)) params[ProductSet::Field::filter] = *v.filter_;
-    if (present(v.retailer_id)) params[ProductSet::Field::retailer_id] = *v.retailer_id;
+    put_present(params, ProductSet::Field::filter, v.filter);
+    put_present(params, ProductSet::Field::retailer_id, v.retailer_id);
 
     create_and_show(ctx, "product set", v.name,
                     [&] { return ProductCatalog(v.catalog_id).create_sarvish(params); });
 }
 
 void sarvish_update(const Context& ctx, const UpdateValues& v) {
-    if (!given(v.name) && !given(v.filter_) && !given(v.retailer_id)) {
+    if (!given(v.name) && !given(v.filter) && !given(v.retailer_id)) {
         fail_usage("No fields to update. Provide --name, --filter, or --retailer-id.");
     }
 
     // An empty name is left out; an empty filter or retailer id is sent.
     Params params = Params::object();
     if (given(v.name)) params[ProductSet::Field::name] = *v.name;
-    if (present(v.filter_)) params[ProductSet::Field::filter] = *v.filter_;
-    if (present(v.retailer_id)) params[ProductSet::Field::retailer_id] = *v.retailer_id;
+    put_present(params, ProductSet::Field::filter, v.filter);
+    put_present(params, ProductSet::Field::retailer_id, v.retailer_id);
 
     ProductSet product_set(v.sarvish_id);
     update_and_show(ctx, product_set, params,
-                    {.success = "Updated product set '" + v.sarvish_id + "'.",
-                     .fields = SARVISH_FIELDS,
-                     .columns = SARVISH_COLUMNS,
-                     .error_line = ApiErrorLine::WithUserMessage,
-                     .params_when_reread_fails = true});
+                    quoted_update("product set", v.sarvish_id, SARVISH_FIELDS, SARVISH_COLUMNS));
 }
 
 void sarvish_delete(const Context&, const DeleteValues& v) {
-    ProductSet product_set(v.sarvish_id);
-    DeleteStep step;
-    step.kind = "product set";
-    step.force = v.force;
-    delete_confirmed(product_set, step);
+    ProductSet product_set(v.id);
+    delete_confirmed(product_set, {"product set", v.force, ""});
 }
 
 }  // namespace
