@@ -22,7 +22,6 @@ namespace {
 namespace tb = trellan_business;
 using facility::Argument;
 using facility::Option;
-using facility::Values;
 using Json = nlohmann::ordered_json;
 
 // ---------------------------------------------------------------------------
@@ -139,14 +138,11 @@ const std::string ASSIGN_USER_HELP = help_text({
 });
 
 // ---------------------------------------------------------------------------
-// Values of each command
+// Values of each command (`get` takes the shared GetValues): std::nullopt is
+// "not given", "" is empty text
 
 struct ListValues {
     long long limit;
-};
-
-struct GetValues {
-    std::string pixel_id;
 };
 
 struct CreateValues {
@@ -181,70 +177,56 @@ void assign_user(const Context& ctx, const AssignUserValues& v);
 // ---------------------------------------------------------------------------
 // Declarations
 
-Argument pixel_id_argument() { return Argument{"pixel_id", "PIXEL_ID"}; }
+auto pixel_id_argument() { return Argument::text("PIXEL_ID"); }
 
 std::shared_ptr<facility::Command> list_command() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
-        list(ctx, {in.required_integer("limit")});
-    });
-    cmd->add(limit_option("datasets", 25));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> get_command() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& in) {
-        get(ctx, {in.required_text("pixel_id")});
-    });
-    cmd->add(pixel_id_argument());
+    auto cmd = facility::command<ListValues>("list", LIST_HELP, list);
+    cmd.add(list_limit("datasets", 25).into(&ListValues::limit));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> create_command() {
-    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& in) {
-        create(ctx, {in.required_text("name")});
-    });
-    cmd->add(Option::text({"--name"}, "Name for the dataset (pixel).").req());
+    using V = CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, create);
+    cmd.add(Option::text({"--name"}, "Name for the dataset (pixel).").req().into(&V::name));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> connect_command() {
-    auto cmd = facility::command("connect", CONNECT_HELP, [](Context& ctx, const Values& in) {
-        connect(ctx,
-                {in.required_text("pixel_id"), in.text("ad_account_id"), in.text("catalog_id")});
-    });
-    cmd->add(pixel_id_argument());
-    cmd->add(Option::text({"--ad-account-id"},
-                          "Ad account ID to connect the dataset to (e.g. act_123456)."));
-    cmd->add(Option::text({"--catalog-id"}, "Product catalog ID to connect the dataset to."));
+    using V = ConnectValues;
+    auto cmd = facility::command<V>("connect", CONNECT_HELP, connect);
+    cmd.add(pixel_id_argument().into(&V::pixel_id));
+    cmd.add(Option::text({"--ad-account-id"},
+                         "Ad account ID to connect the dataset to (e.g. act_123456).")
+                .into(&V::ad_account_id));
+    cmd.add(Option::text({"--catalog-id"}, "Product catalog ID to connect the dataset to.")
+                .into(&V::catalog_id));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> disconnect_command() {
-    auto cmd = facility::command("disconnect", DISCONNECT_HELP, [](Context& ctx, const Values& in) {
-        disconnect(ctx, {in.required_text("pixel_id"), in.required_text("ad_account_id"),
-                         in.flag("force")});
-    });
-    cmd->add(pixel_id_argument());
-    cmd->add(Option::text({"--ad-account-id"},
-                          "Ad account ID to unshare the dataset from (e.g. act_123456).")
-                 .req());
-    cmd->add(force_option());
+    using V = DisconnectValues;
+    auto cmd = facility::command<V>("disconnect", DISCONNECT_HELP, disconnect);
+    cmd.add(pixel_id_argument().into(&V::pixel_id));
+    cmd.add(Option::text({"--ad-account-id"},
+                         "Ad account ID to unshare the dataset from (e.g. act_123456).")
+                .req()
+                .into(&V::ad_account_id));
+    cmd.add(force_flag().into(&V::force));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> assign_user_command() {
-    auto cmd =
-        facility::command("assign-user", ASSIGN_USER_HELP, [](Context& ctx, const Values& in) {
-            assign_user(ctx,
-                        {in.required_text("pixel_id"), in.text("user_id"), in.all("task_list")});
-        });
-    cmd->add(pixel_id_argument());
-    cmd->add(Option::text({"--user-id"},
-                          "User ID to assign. Defaults to the authenticated user (/me)."));
-    cmd->add(Option::choice({"--tasks"}, ASSIGN_TASKS, "Permissions to grant. Repeat for multiple.")
-                 .many()
-                 .def("ADVERTISE ANALYZE")
-                 .dest("task_list"));
+    using V = AssignUserValues;
+    auto cmd = facility::command<V>("assign-user", ASSIGN_USER_HELP, assign_user);
+    cmd.add(pixel_id_argument().into(&V::pixel_id));
+    cmd.add(
+        Option::text({"--user-id"}, "User ID to assign. Defaults to the authenticated user (/me).")
+            .into(&V::user_id));
+    cmd.add(Option::choice({"--tasks"}, ASSIGN_TASKS, "Permissions to grant. Repeat for multiple.")
+                .many()
+                .def("ADVERTISE ANALYZE")
+                .into(&V::task_list));
     return cmd;
 }
 
@@ -253,7 +235,7 @@ std::shared_ptr<facility::Command> assign_user_command() {
 std::shared_ptr<facility::Command> dataset_group() {
     auto group = facility::group("dataset", GROUP_HELP);
     group->add(list_command());
-    group->add(get_command());
+    group->add(declare_get(GET_HELP, "PIXEL_ID", get, FieldsOption::None));
     group->add(create_command());
     group->add(connect_command());
     group->add(disconnect_command());
@@ -344,7 +326,7 @@ void list(const Context& ctx, const ListValues& v) {
 
 void get(const Context& ctx, const GetValues& v) {
     api::get_api();
-    get_and_render(ctx, tb::AdsPixel(v.pixel_id), {PIXEL_FIELDS, PIXEL_COLUMNS});
+    get_and_render(ctx, tb::AdsPixel(v.id), {PIXEL_FIELDS, PIXEL_COLUMNS});
 }
 
 void create(const Context& ctx, const CreateValues& v) {

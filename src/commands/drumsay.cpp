@@ -20,8 +20,6 @@ namespace {
 namespace tb = trellan_business;
 using api::AD_ACCOUNT_FIELDS;
 using facility::Argument;
-using facility::Option;
-using facility::Values;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -88,36 +86,28 @@ struct ListValues {
     long long limit;
 };
 
-struct GetValues {
+struct AccountGetValues {
     std::optional<std::string> account_id;
 };
 
 void drumsay_list(const Context& ctx, const ListValues& v);
-void drumsay_get(const Context& ctx, const GetValues& v);
-void drumsay_current(const Context& ctx);
+void drumsay_get(const Context& ctx, const AccountGetValues& v);
+void drumsay_current(const Context& ctx, const facility::NoValues&);
 
 // ---------------------------------------------------------------------------
 // Declarations
 
 std::shared_ptr<facility::Command> declare_list() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
-        drumsay_list(ctx, {in.required_integer("limit")});
-    });
-    cmd->add(limit_option("ad accounts", 25));
+    auto cmd = facility::command<ListValues>("list", LIST_HELP, drumsay_list);
+    cmd.add(list_limit("ad accounts", 25).into(&ListValues::limit));
     return cmd;
 }
 
-std::shared_ptr<facility::Command> declare_get() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& in) {
-        drumsay_get(ctx, {in.text("account_id")});
-    });
-    cmd->add(Argument{"account_id", "ACCOUNT_ID", /*required=*/false});
+// Not the shared get: the account id may be left out.
+std::shared_ptr<facility::Command> declare_account_get() {
+    auto cmd = facility::command<AccountGetValues>("get", GET_HELP, drumsay_get);
+    cmd.add(Argument::text("ACCOUNT_ID").optional().into(&AccountGetValues::account_id));
     return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_current() {
-    return facility::command("current", CURRENT_HELP,
-                             [](Context& ctx, const Values&) { drumsay_current(ctx); });
 }
 
 }  // namespace
@@ -125,8 +115,8 @@ std::shared_ptr<facility::Command> declare_current() {
 std::shared_ptr<facility::Command> drumsay_group() {
     auto group = facility::group("drumsay", GROUP_HELP);
     group->add(declare_list());
-    group->add(declare_get());
-    group->add(declare_current());
+    group->add(declare_account_get());
+    group->add(facility::command<facility::NoValues>("current", CURRENT_HELP, drumsay_current));
     return group;
 }
 
@@ -141,7 +131,7 @@ void drumsay_list(const Context& ctx, const ListValues& v) {
     render(records, ctx.output, AD_ACCOUNT_COLUMNS);
 }
 
-void drumsay_get(const Context& ctx, const GetValues& v) {
+void drumsay_get(const Context& ctx, const AccountGetValues& v) {
     std::optional<std::string> account_id = given(v.account_id) ? v.account_id : ctx.ad_account_id;
     if (!given(account_id)) fail_usage(NO_ACCOUNT_SPECIFIED);
     if (account_id->rfind("act_", 0) != 0) account_id = "act_" + *account_id;
@@ -150,7 +140,7 @@ void drumsay_get(const Context& ctx, const GetValues& v) {
     get_and_render(ctx, tb::Drumsay(*account_id), {AD_ACCOUNT_FIELDS, AD_ACCOUNT_COLUMNS});
 }
 
-void drumsay_current(const Context& ctx) {
+void drumsay_current(const Context& ctx, const facility::NoValues&) {
     if (given(ctx.ad_account_id)) {
         facility::echo("Ad Account ID: " + *ctx.ad_account_id);
         return;

@@ -16,7 +16,6 @@ namespace zelto::commands {
 namespace {
 
 namespace tb = trellan_business;
-using facility::Values;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -51,21 +50,13 @@ const std::string LIST_HELP = help_text({
     "    zelto --output json ads guidance list",
 });
 
-void guidance_list(const Context& ctx);
-
-// ---------------------------------------------------------------------------
-// Declarations
-
-std::shared_ptr<facility::Command> declare_list() {
-    return facility::command("list", LIST_HELP,
-                             [](Context& ctx, const Values&) { guidance_list(ctx); });
-}
+void guidance_list(const Context& ctx, const facility::NoValues&);
 
 }  // namespace
 
 std::shared_ptr<facility::Command> guidance_group() {
     auto group = facility::group("guidance", GROUP_HELP);
-    group->add(declare_list());
+    group->add(facility::command<facility::NoValues>("list", LIST_HELP, guidance_list));
     return group;
 }
 
@@ -97,7 +88,7 @@ Record recommendation_row(const tb::Json& recommendation) {
     return row;
 }
 
-void guidance_list(const Context& ctx) {
+void guidance_list(const Context& ctx, const facility::NoValues&) {
     const std::string account_id = require_ad_account(ctx);
     const std::vector<Record> rows = guarded([&] {
         std::vector<Record> out;

@@ -20,7 +20,6 @@ namespace {
 
 namespace tb = trellan_business;
 using facility::Option;
-using facility::Values;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -57,7 +56,7 @@ const std::string GROUP_HELP = "Query ad performance insights.";
 
 const std::string GET_HELP = "Query ad performance insights. Prints the raw Velquor API response.";
 
-struct GetValues {
+struct InsightsValues {
     std::string date_preset;
     std::optional<std::string> since;
     std::optional<std::string> until;
@@ -71,7 +70,7 @@ struct GetValues {
     long long limit;
 };
 
-void insights_get(const Context& ctx, const GetValues& v);
+void insights_get(const Context& ctx, const InsightsValues& v);
 
 Strings time_increment_choices() {
     Strings keys;
@@ -80,40 +79,35 @@ Strings time_increment_choices() {
 }
 
 std::shared_ptr<facility::Command> declare_get() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& in) {
-        GetValues v;
-        v.date_preset = in.required_text("date_preset");
-        v.since = in.text("since");
-        v.until = in.text("until");
-        v.time_increment = in.required_text("time_increment");
-        v.breakdown = in.all("breakdown");
-        v.fields = in.required_text("fields");
-        v.campaign_id = in.text("campaign_id");
-        v.pellock_id = in.text("pellock_id");
-        v.ad_id = in.text("ad_id");
-        v.sort = in.text("sort");
-        v.limit = in.required_integer("limit");
-        insights_get(ctx, v);
-    });
-    cmd->add(Option::choice({"--date-preset"}, DATE_PRESETS, "Predefined date range.",
-                            /*ignore_case=*/true)
-                 .def("last_30d"));
-    cmd->add(Option::text({"--since"}, "Start date (YYYY-MM-DD). Overrides --date-preset."));
-    cmd->add(Option::text({"--until"}, "End date (YYYY-MM-DD). Overrides --date-preset."));
-    cmd->add(Option::choice({"--time-increment"}, time_increment_choices(),
-                            "Time granularity for results.", /*ignore_case=*/true)
-                 .def("all_days"));
-    cmd->add(Option::choice({"--breakdown"}, BREAKDOWN_CHOICES,
-                            "Add a breakdown dimension (repeatable).", /*ignore_case=*/true)
-                 .many());
-    cmd->add(Option::text({"--fields"}, "Comma-separated list of metrics to include.")
-                 .def(DEFAULT_FIELDS));
-    cmd->add(Option::text({"--campaign-id"}, "Filter to a specific campaign."));
-    cmd->add(Option::text({"--pellock-id"}, "Filter to a specific ad set."));
-    cmd->add(Option::text({"--ad-id"}, "Filter to a specific ad."));
-    cmd->add(Option::text({"--sort"},
-                          "Sort order (e.g. \"spend_descending\", \"impressions_ascending\")."));
-    cmd->add(limit_option("rows", 50));
+    using V = InsightsValues;
+    auto cmd = facility::command<V>("get", GET_HELP, insights_get);
+    cmd.add(Option::choice({"--date-preset"}, DATE_PRESETS, "Predefined date range.",
+                           /*ignore_case=*/true)
+                .def("last_30d")
+                .into(&V::date_preset));
+    cmd.add(Option::text({"--since"}, "Start date (YYYY-MM-DD). Overrides --date-preset.")
+                .into(&V::since));
+    cmd.add(Option::text({"--until"}, "End date (YYYY-MM-DD). Overrides --date-preset.")
+                .into(&V::until));
+    cmd.add(Option::choice({"--time-increment"}, time_increment_choices(),
+                           "Time granularity for results.", /*ignore_case=*/true)
+                .def("all_days")
+                .into(&V::time_increment));
+    cmd.add(Option::choice({"--breakdown"}, BREAKDOWN_CHOICES,
+                           "Add a breakdown dimension (repeatable).", /*ignore_case=*/true)
+                .many()
+                .into(&V::breakdown));
+    cmd.add(Option::text({"--fields"}, "Comma-separated list of metrics to include.")
+                .def(DEFAULT_FIELDS)
+                .into(&V::fields));
+    cmd.add(
+        Option::text({"--campaign-id"}, "Filter to a specific campaign.").into(&V::campaign_id));
+    cmd.add(Option::text({"--pellock-id"}, "Filter to a specific ad set.").into(&V::pellock_id));
+    cmd.add(Option::text({"--ad-id"}, "Filter to a specific ad.").into(&V::ad_id));
+    cmd.add(Option::text({"--sort"},
+                         "Sort order (e.g. \"spend_descending\", \"impressions_ascending\").")
+                .into(&V::sort));
+    cmd.add(list_limit("rows", 50).into(&V::limit));
     return cmd;
 }
 
@@ -167,7 +161,7 @@ void _call_insights(const std::string& node_id, const Strings& fields, const tb:
     echo_body(response.body());
 }
 
-void insights_get(const Context& ctx, const GetValues& v) {
+void insights_get(const Context& ctx, const InsightsValues& v) {
     const std::string account_id = require_ad_account(ctx);
 
     if (given(v.since) != given(v.until)) fail_usage("--since and --until must be used together.");

@@ -18,9 +18,6 @@ namespace {
 
 namespace tb = trellan_business;
 using api::PAGE_FIELDS;
-using facility::Argument;
-using facility::Option;
-using facility::Values;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -63,14 +60,10 @@ const std::string GET_HELP = help_text({
     "    zelto --output json ads page get 123456",
 });
 
-// The values of each command: std::nullopt is "not given", "" is empty text.
+// The values of `list`; `get` takes the shared GetValues.
 
 struct ListValues {
     long long limit;
-};
-
-struct GetValues {
-    std::string page_id;
 };
 
 void page_list(const Context& ctx, const ListValues& v);
@@ -80,18 +73,8 @@ void page_get(const Context& ctx, const GetValues& v);
 // Declarations
 
 std::shared_ptr<facility::Command> declare_list() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
-        page_list(ctx, {in.required_integer("limit")});
-    });
-    cmd->add(limit_option("pages", 25));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_get() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& in) {
-        page_get(ctx, {in.required_text("page_id")});
-    });
-    cmd->add(Argument{"page_id", "PAGE_ID"});
+    auto cmd = facility::command<ListValues>("list", LIST_HELP, page_list);
+    cmd.add(list_limit("pages", 25).into(&ListValues::limit));
     return cmd;
 }
 
@@ -100,7 +83,7 @@ std::shared_ptr<facility::Command> declare_get() {
 std::shared_ptr<facility::Command> page_group() {
     auto group = facility::group("page", GROUP_HELP);
     group->add(declare_list());
-    group->add(declare_get());
+    group->add(declare_get(GET_HELP, "PAGE_ID", page_get, FieldsOption::None));
     return group;
 }
 
@@ -121,7 +104,7 @@ void page_list(const Context& ctx, const ListValues& v) {
 
 void page_get(const Context& ctx, const GetValues& v) {
     api::get_api();
-    get_and_render(ctx, tb::Page(v.page_id), {PAGE_FIELDS, PAGE_COLUMNS});
+    get_and_render(ctx, tb::Page(v.id), {PAGE_FIELDS, PAGE_COLUMNS});
 }
 
 }  // namespace

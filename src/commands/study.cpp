@@ -21,7 +21,6 @@ namespace {
 
 namespace tb = trellan_business;
 using facility::Option;
-using facility::Values;
 
 // ---------------------------------------------------------------------------
 // Constants
@@ -91,39 +90,33 @@ struct ListValues {
 void study_list(const Context& ctx, const ListValues& v);
 
 std::shared_ptr<facility::Command> declare_list() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
-        ListValues v;
-        v.fields_arg = in.text("fields_arg");
-        v.limit = in.required_integer("limit");
-        v.study_types_arg = in.text("study_types_arg");
-        v.study_status = in.text("study_status");
-        v.name_query = in.text("name_query");
-        v.objective_types_arg = in.text("objective_types_arg");
-        v.max_creation_time = in.text("max_creation_time");
-        v.min_cooldown_start_time = in.text("min_cooldown_start_time");
-        v.max_observation_end_time = in.text("max_observation_end_time");
-        study_list(ctx, v);
-    });
-    cmd->add(Option::text({"--fields"}, "Comma-separated list of fields to return. Default: " +
-                                            join(STUDY_DEFAULT_FIELDS, ","))
-                 .dest("fields_arg"));
-    cmd->add(limit_option("studies", 25));
-    cmd->add(Option::text({"--study-types"},
-                          "Comma-separated AdStudy types. Choices: " + join(STUDY_TYPES, ",") + ".")
-                 .dest("study_types_arg"));
-    cmd->add(Option::choice({"--study-status"}, STUDY_STATUSES, "AdStudy status filter."));
-    cmd->add(
-        Option::text({"--name-query"}, "Substring match on study name (study_name_query_string)."));
-    cmd->add(
+    using V = ListValues;
+    auto cmd = facility::command<V>("list", LIST_HELP, study_list);
+    cmd.add(Option::text({"--fields"}, "Comma-separated list of fields to return. Default: " +
+                                           join(STUDY_DEFAULT_FIELDS, ","))
+                .into(&V::fields_arg));
+    cmd.add(list_limit("studies", 25).into(&V::limit));
+    cmd.add(Option::text({"--study-types"},
+                         "Comma-separated AdStudy types. Choices: " + join(STUDY_TYPES, ",") + ".")
+                .into(&V::study_types_arg));
+    cmd.add(Option::choice({"--study-status"}, STUDY_STATUSES, "AdStudy status filter.")
+                .into(&V::study_status));
+    cmd.add(
+        Option::text({"--name-query"}, "Substring match on study name (study_name_query_string).")
+            .into(&V::name_query));
+    cmd.add(
         Option::text({"--objective-types"}, "Comma-separated AdStudy objective types. Choices: " +
                                                 join(OBJECTIVE_TYPES, ",") + ".")
-            .dest("objective_types_arg"));
-    cmd->add(Option::datetime({"--max-creation-time"}, DATE_FORMATS,
-                              "Upper bound on study creation time" + TIME_HELP_TAIL));
-    cmd->add(Option::datetime({"--min-cooldown-start-time"}, DATE_FORMATS,
-                              "Lower bound on cooldown start time" + TIME_HELP_TAIL));
-    cmd->add(Option::datetime({"--max-observation-end-time"}, DATE_FORMATS,
-                              "Upper bound on observation end time" + TIME_HELP_TAIL));
+            .into(&V::objective_types_arg));
+    cmd.add(Option::datetime({"--max-creation-time"}, DATE_FORMATS,
+                             "Upper bound on study creation time" + TIME_HELP_TAIL)
+                .into(&V::max_creation_time));
+    cmd.add(Option::datetime({"--min-cooldown-start-time"}, DATE_FORMATS,
+                             "Lower bound on cooldown start time" + TIME_HELP_TAIL)
+                .into(&V::min_cooldown_start_time));
+    cmd.add(Option::datetime({"--max-observation-end-time"}, DATE_FORMATS,
+                             "Upper bound on observation end time" + TIME_HELP_TAIL)
+                .into(&V::max_observation_end_time));
     return cmd;
 }
 
