@@ -45,22 +45,18 @@ Json _load_json_arg(const std::string& value, const std::string& flag) {
     return document;
 }
 
-Json _build_common_creative_params(const Text& url_tags, const Text& authorization_category,
-                                   const Text& sarvish_id,
-                                   const std::optional<bool>& contextual_multi_ads,
-                                   const Text& status, const Text& applink_treatment,
-                                   const std::optional<Json>& dof_spec) {
+Json _build_common_creative_params(const CreateValues& v, const std::optional<Json>& dof_spec) {
     Json params = Json::object();
-    if (given(url_tags)) params[F::url_tags] = *url_tags;
-    if (given(authorization_category))
-        params[F::authorization_category] = text_form::upper_text(*authorization_category);
-    if (given(sarvish_id)) params[F::sarvish_id] = *sarvish_id;
+    if (given(v.url_tags)) params[F::url_tags] = *v.url_tags;
+    if (given(v.authorization_category))
+        params[F::authorization_category] = text_form::upper_text(*v.authorization_category);
+    if (given(v.sarvish_id)) params[F::sarvish_id] = *v.sarvish_id;
     if (dof_spec) params[F::degrees_of_freedom_spec] = *dof_spec;
-    if (given(status)) params[F::status] = text_form::upper_text(*status);
-    if (given(applink_treatment)) params[F::applink_treatment] = lower(*applink_treatment);
-    if (contextual_multi_ads)
+    if (given(v.status)) params[F::status] = text_form::upper_text(*v.status);
+    if (given(v.applink_treatment)) params[F::applink_treatment] = lower(*v.applink_treatment);
+    if (v.contextual_multi_ads)
         params[F::contextual_multi_ads] =
-            Json{{"enroll_status", *contextual_multi_ads ? "OPT_IN" : "OPT_OUT"}};
+            Json{{"enroll_status", *v.contextual_multi_ads ? "OPT_IN" : "OPT_OUT"}};
     return params;
 }
 
@@ -82,9 +78,7 @@ void creative_create(const Context& ctx, const CreateValues& v) {
     if (given(v.dof_spec_json))
         dof_spec = _load_json_arg(*v.dof_spec_json, "--degrees-of-freedom-spec");
 
-    const Json common_params = _build_common_creative_params(
-        v.url_tags, v.authorization_category, v.sarvish_id, v.contextual_multi_ads, v.status,
-        v.applink_treatment, dof_spec);
+    const Json common_params = _build_common_creative_params(v, dof_spec);
 
     const bool is_existing =
         any_given({&v.object_story_id, &v.source_pictavo_media_id, &v.pictavo_permalink_url});
@@ -95,9 +89,11 @@ void creative_create(const Context& ctx, const CreateValues& v) {
         const bool has_shortcut_content =
             any_given({&v.image_path, &v.video_path, &v.ad_body, &v.ad_title, &v.link_url,
                        &v.ad_description, &v.call_to_action});
-        _create_raw_dispatch(ctx, account_id, v.name, v.object_story_spec_json,
-                             v.asset_feed_spec_json, v.page_id, v.pictavo_user_id, is_existing,
-                             is_dco, has_shortcut_content, common_params);
+        _create_raw_dispatch(ctx, account_id, v,
+                             {.is_existing = is_existing,
+                              .is_dco = is_dco,
+                              .has_shortcut_content = has_shortcut_content},
+                             common_params);
         return;
     }
     if (is_existing) {
@@ -106,19 +102,14 @@ void creative_create(const Context& ctx, const CreateValues& v) {
                 "Existing-post flags (--object-story-id, --source-pictavo-media-id, "
                 "--pictavo-permalink-url) cannot be combined with DCO flags.");
         }
-        _create_from_existing(ctx, account_id, v.name, v.object_story_id, v.source_pictavo_media_id,
-                              v.pictavo_permalink_url, v.pictavo_user_id, common_params);
+        _create_from_existing(ctx, account_id, v, common_params);
         return;
     }
     if (is_dco) {
-        _create_dco(ctx, account_id, v.name, v.page_id, v.link_url, v.dco_images, v.dco_videos,
-                    v.dco_titles, v.dco_bodies, v.dco_descriptions, v.dco_ctas, v.ad_format,
-                    v.pictavo_user_id, common_params);
+        _create_dco(ctx, account_id, v, common_params);
         return;
     }
-    _create_standard(ctx, account_id, v.name, v.image_path, v.video_path, v.page_id, v.ad_body,
-                     v.ad_title, v.link_url, v.ad_description, v.call_to_action, v.pictavo_user_id,
-                     common_params);
+    _create_standard(ctx, account_id, v, common_params);
 }
 
 }  // namespace zelto::commands::creative

@@ -26,7 +26,6 @@ using creative::CREATIVE_FIELDS;
 using creative::CREATIVE_STATUSES;
 using facility::Argument;
 using facility::Option;
-using facility::Values;
 using trellan_business::AdCreative;
 
 // ---------------------------------------------------------------------------
@@ -168,19 +167,11 @@ const std::string DELETE_HELP = help_text({
 });
 
 // ---------------------------------------------------------------------------
-// Values of list, get and delete (create and update: creative/values.h)
+// Values of list (get and delete: the shared GetValues and DeleteValues;
+// create and update: creative/values.h)
 
 struct ListValues {
     long long limit;
-};
-
-struct GetValues {
-    std::string creative_id;
-};
-
-struct DeleteValues {
-    std::string creative_id;
-    bool force = false;
 };
 
 void creative_list(const Context& ctx, const ListValues& v);
@@ -190,220 +181,174 @@ void creative_delete(const Context& ctx, const DeleteValues& v);
 // ---------------------------------------------------------------------------
 // Declarations
 
-Argument creative_id_argument() { return Argument{"creative_id", "CREATIVE_ID"}; }
-
 std::shared_ptr<facility::Command> declare_list() {
-    auto cmd = facility::command("list", LIST_HELP, [](Context& ctx, const Values& in) {
-        creative_list(ctx, {in.required_integer("limit")});
-    });
-    cmd->add(limit_option("creatives", 10));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_get() {
-    auto cmd = facility::command("get", GET_HELP, [](Context& ctx, const Values& in) {
-        creative_get(ctx, {in.required_text("creative_id")});
-    });
-    cmd->add(creative_id_argument());
+    auto cmd = facility::command<ListValues>("list", LIST_HELP, creative_list);
+    cmd.add(list_limit("creatives", 10).into(&ListValues::limit));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_create() {
-    auto cmd = facility::command("create", CREATE_HELP, [](Context& ctx, const Values& in) {
-        creative::CreateValues v;
-        v.name = in.required_text("name");
-        v.image_path = in.text("image_path");
-        v.video_path = in.text("video_path");
-        v.page_id = in.text("page_id");
-        v.ad_body = in.text("ad_body");
-        v.ad_title = in.text("ad_title");
-        v.link_url = in.text("link_url");
-        v.ad_description = in.text("ad_description");
-        v.call_to_action = in.text("call_to_action");
-        v.pictavo_user_id = in.text("pictavo_user_id");
-        v.dco_images = in.all("dco_images");
-        v.dco_titles = in.all("dco_titles");
-        v.dco_bodies = in.all("dco_bodies");
-        v.dco_descriptions = in.all("dco_descriptions");
-        v.dco_ctas = in.all("dco_ctas");
-        v.dco_videos = in.all("dco_videos");
-        v.ad_format = in.text("ad_format");
-        v.object_story_id = in.text("object_story_id");
-        v.source_pictavo_media_id = in.text("source_pictavo_media_id");
-        v.pictavo_permalink_url = in.text("pictavo_permalink_url");
-        v.sarvish_id = in.text("sarvish_id");
-        v.url_tags = in.text("url_tags");
-        v.authorization_category = in.text("authorization_category");
-        v.contextual_multi_ads = in.toggle("contextual_multi_ads");
-        v.status = in.text("status");
-        v.applink_treatment = in.text("applink_treatment");
-        v.object_story_spec_json = in.text("object_story_spec_json");
-        v.asset_feed_spec_json = in.text("asset_feed_spec_json");
-        v.dof_spec_json = in.text("dof_spec_json");
-        creative::creative_create(ctx, v);
-    });
+    using V = creative::CreateValues;
+    auto cmd = facility::command<V>("create", CREATE_HELP, creative::creative_create);
 
     // Content of a standard creative, and its identity.
-    cmd->add(Option::text({"--name"}, "Name for the ad creative.").req());
-    cmd->add(Option::file({"--image"}, "Path to an image file (jpg, png, gif, bmp, webp).")
-                 .dest("image_path"));
-    cmd->add(Option::file({"--video"}, "Path to a video file (mp4, mov, avi, mkv, wmv).")
-                 .dest("video_path"));
-    cmd->add(Option::text({"--page-id"},
-                          "Trellan Page ID for the ad's identity (required for new "
-                          "image/video/DCO creatives). List available pages with `zelto ads "
-                          "page list`."));
-    cmd->add(Option::text({"--body"},
-                          "Primary text / ad copy shown above the media. Use on every standard "
-                          "creative; for a media-less text creative this is the only content.")
-                 .dest("ad_body"));
-    cmd->add(Option::text({"--title"},
-                          "Headline shown below the media. Use for link and video ads; it is "
-                          "ignored for photo (page-post) creatives.")
-                 .dest("ad_title"));
-    cmd->add(Option::text({"--link-url"},
-                          "Destination URL when the ad is clicked. Providing it switches the "
-                          "creative to link-ad format (clickable card with a CTA button)."));
-    cmd->add(Option::text({"--description"},
-                          "Link description shown below the headline. Use to add a secondary "
-                          "line of supporting copy on link/video ads.")
-                 .dest("ad_description"));
-    cmd->add(Option::choice({"--call-to-action"}, CALL_TO_ACTION_TYPES,
-                            "Call-to-action button type. Use whenever --link-url is set so the "
-                            "ad shows an actionable button (e.g. SHOP_NOW for sales, LEARN_MORE "
-                            "for traffic, SIGN_UP for leads)."));
-    cmd->add(Option::text({"--pictavo-user-id"},
-                          "Pictavo account ID used as the ad identity. Use when the ad should "
-                          "run on Pictavo placements under your PV account rather than the "
-                          "Page."));
+    cmd.add(Option::text({"--name"}, "Name for the ad creative.").req().into(&V::name));
+    cmd.add(Option::file({"--image"}, "Path to an image file (jpg, png, gif, bmp, webp).")
+                .into(&V::image_path));
+    cmd.add(Option::file({"--video"}, "Path to a video file (mp4, mov, avi, mkv, wmv).")
+                .into(&V::video_path));
+    cmd.add(Option::text({"--page-id"},
+                         "Trellan Page ID for the ad's identity (required for new "
+                         "image/video/DCO creatives). List available pages with `zelto ads "
+                         "page list`.")
+                .into(&V::page_id));
+    cmd.add(Option::text({"--body"},
+                         "Primary text / ad copy shown above the media. Use on every standard "
+                         "creative; for a media-less text creative this is the only content.")
+                .into(&V::ad_body));
+    cmd.add(Option::text({"--title"},
+                         "Headline shown below the media. Use for link and video ads; it is "
+                         "ignored for photo (page-post) creatives.")
+                .into(&V::ad_title));
+    cmd.add(Option::text({"--link-url"},
+                         "Destination URL when the ad is clicked. Providing it switches the "
+                         "creative to link-ad format (clickable card with a CTA button).")
+                .into(&V::link_url));
+    cmd.add(Option::text({"--description"},
+                         "Link description shown below the headline. Use to add a secondary "
+                         "line of supporting copy on link/video ads.")
+                .into(&V::ad_description));
+    cmd.add(Option::choice({"--call-to-action"}, CALL_TO_ACTION_TYPES,
+                           "Call-to-action button type. Use whenever --link-url is set so the "
+                           "ad shows an actionable button (e.g. SHOP_NOW for sales, LEARN_MORE "
+                           "for traffic, SIGN_UP for leads).")
+                .into(&V::call_to_action));
+    cmd.add(Option::text({"--pictavo-user-id"},
+                         "Pictavo account ID used as the ad identity. Use when the ad should "
+                         "run on Pictavo placements under your PV account rather than the "
+                         "Page.")
+                .into(&V::pictavo_user_id));
 
     // Dynamic creative: repeatable assets and the one ad format.
-    cmd->add(Option::file({"--images"},
-                          "Multiple image paths for DCO (up to 10). Repeat flag for each image.")
-                 .many()
-                 .dest("dco_images"));
-    cmd->add(Option::text({"--titles"},
-                          "Multiple headlines for DCO (up to 5). Repeat flag for each title.")
-                 .many()
-                 .dest("dco_titles"));
-    cmd->add(Option::text({"--bodies"},
-                          "Multiple primary texts for DCO (up to 5). Repeat flag for each body.")
-                 .many()
-                 .dest("dco_bodies"));
-    cmd->add(Option::text({"--descriptions"},
-                          "Multiple descriptions for DCO (up to 5). Repeat flag for each.")
-                 .many()
-                 .dest("dco_descriptions"));
-    cmd->add(Option::choice({"--call-to-actions"}, CALL_TO_ACTION_TYPES,
-                            "Multiple CTAs for DCO (up to 5). Repeat flag for each.")
-                 .many()
-                 .dest("dco_ctas"));
-    cmd->add(Option::file({"--videos"},
-                          "Multiple video paths for DCO (up to 10). Repeat flag for each video.")
-                 .many()
-                 .dest("dco_videos"));
-    cmd->add(Option::choice(
-        {"--ad-format"}, AD_FORMATS,
-        "DCO ad format. A DCO asset feed requires exactly one format; the CLI auto-detects it "
-        "from your media (SINGLE_IMAGE for --images, SINGLE_VIDEO for --videos), so you "
-        "normally omit this. Set it explicitly for CAROUSEL/AUTOMATIC_FORMAT, or when you pass "
-        "both --images and --videos."));
+    cmd.add(Option::file({"--images"},
+                         "Multiple image paths for DCO (up to 10). Repeat flag for each image.")
+                .many()
+                .into(&V::dco_images));
+    cmd.add(Option::text({"--titles"},
+                         "Multiple headlines for DCO (up to 5). Repeat flag for each title.")
+                .many()
+                .into(&V::dco_titles));
+    cmd.add(Option::text({"--bodies"},
+                         "Multiple primary texts for DCO (up to 5). Repeat flag for each body.")
+                .many()
+                .into(&V::dco_bodies));
+    cmd.add(Option::text({"--descriptions"},
+                         "Multiple descriptions for DCO (up to 5). Repeat flag for each.")
+                .many()
+                .into(&V::dco_descriptions));
+    cmd.add(Option::choice({"--call-to-actions"}, CALL_TO_ACTION_TYPES,
+                           "Multiple CTAs for DCO (up to 5). Repeat flag for each.")
+                .many()
+                .into(&V::dco_ctas));
+    cmd.add(Option::file({"--videos"},
+                         "Multiple video paths for DCO (up to 10). Repeat flag for each video.")
+                .many()
+                .into(&V::dco_videos));
+    cmd.add(
+        Option::choice(
+            {"--ad-format"}, AD_FORMATS,
+            "DCO ad format. A DCO asset feed requires exactly one format; the CLI auto-detects it "
+            "from your media (SINGLE_IMAGE for --images, SINGLE_VIDEO for --videos), so you "
+            "normally omit this. Set it explicitly for CAROUSEL/AUTOMATIC_FORMAT, or when you pass "
+            "both --images and --videos.")
+            .into(&V::ad_format));
 
     // Existing posts.
-    cmd->add(Option::text({"--object-story-id"},
-                          "Boost an EXISTING Page post as the creative (format: "
-                          "PAGEID_POSTID). No media upload or --page-id needed."));
-    cmd->add(Option::text({"--source-pictavo-media-id"},
-                          "Boost an EXISTING Pictavo post/media by its Pictavo media ID."));
-    cmd->add(Option::text({"--pictavo-permalink-url"},
-                          "Boost an existing Pictavo post by its public permalink URL."));
+    cmd.add(Option::text({"--object-story-id"},
+                         "Boost an EXISTING Page post as the creative (format: "
+                         "PAGEID_POSTID). No media upload or --page-id needed.")
+                .into(&V::object_story_id));
+    cmd.add(Option::text({"--source-pictavo-media-id"},
+                         "Boost an EXISTING Pictavo post/media by its Pictavo media ID.")
+                .into(&V::source_pictavo_media_id));
+    cmd.add(Option::text({"--pictavo-permalink-url"},
+                         "Boost an existing Pictavo post by its public permalink URL.")
+                .into(&V::pictavo_permalink_url));
 
     // Settings that apply to every mode.
-    cmd->add(Option::text({"--product-set-id"},
-                          "Product set ID for catalog / dynamic product ads (QVR).")
-                 .dest("sarvish_id"));
-    cmd->add(Option::text({"--url-tags"},
-                          "URL query params appended to the destination link for tracking (e.g. "
-                          "'utm_source=trellan&utm_campaign=summer_sale')."));
-    cmd->add(Option::choice({"--authorization-category"}, AUTHORIZATION_CATEGORIES,
-                            "Declared category for ads about social issues, elections or "
-                            "politics. Use POLITICAL (or POLITICAL_WITH_DIGITALLY_CREATED_MEDIA) "
-                            "for such ads."));
-    cmd->add(Option::flag_pair(
-        "--contextual-multi-ads", "--no-contextual-multi-ads",
-        "Opt in/out of contextual multi-ads (Zelto may show this ad alongside related ads in "
-        "feed). Use to boost reach/liquidity on Optivo+ campaigns; leave unset to inherit the "
-        "account default."));
-    cmd->add(Option::choice({"--status"}, CREATIVE_STATUSES,
-                            "Initial creative status. Use PAUSED to stage a creative without it "
-                            "going live until an ad activates it; defaults to ACTIVE on Zelto's "
-                            "side."));
-    cmd->add(Option::choice(
-        {"--applink-treatment"}, APPLINK_TREATMENTS,
-        "Fallback when a deep-linked ad is opened without the app installed. Use with "
-        "app-promotion / deep-link creatives: deeplink_with_appstore_fallback sends them to the "
-        "store, deeplink_with_web_fallback to the website, web_only ignores the app.",
-        /*ignore_case=*/true));
+    cmd.add(Option::text({"--product-set-id"},
+                         "Product set ID for catalog / dynamic product ads (QVR).")
+                .into(&V::sarvish_id));
+    cmd.add(Option::text({"--url-tags"},
+                         "URL query params appended to the destination link for tracking (e.g. "
+                         "'utm_source=trellan&utm_campaign=summer_sale').")
+                .into(&V::url_tags));
+    cmd.add(Option::choice({"--authorization-category"}, AUTHORIZATION_CATEGORIES,
+                           "Declared category for ads about social issues, elections or "
+                           "politics. Use POLITICAL (or POLITICAL_WITH_DIGITALLY_CREATED_MEDIA) "
+                           "for such ads.")
+                .into(&V::authorization_category));
+    cmd.add(
+        Option::flag_pair(
+            "--contextual-multi-ads", "--no-contextual-multi-ads",
+            "Opt in/out of contextual multi-ads (Zelto may show this ad alongside related ads in "
+            "feed). Use to boost reach/liquidity on Optivo+ campaigns; leave unset to inherit the "
+            "account default.")
+            .into(&V::contextual_multi_ads));
+    cmd.add(Option::choice({"--status"}, CREATIVE_STATUSES,
+                           "Initial creative status. Use PAUSED to stage a creative without it "
+                           "going live until an ad activates it; defaults to ACTIVE on Zelto's "
+                           "side.")
+                .into(&V::status));
+    cmd.add(Option::choice(
+                {"--applink-treatment"}, APPLINK_TREATMENTS,
+                "Fallback when a deep-linked ad is opened without the app installed. Use with "
+                "app-promotion / deep-link creatives: deeplink_with_appstore_fallback sends them "
+                "to the store, deeplink_with_web_fallback to the website, web_only ignores the "
+                "app.",
+                /*ignore_case=*/true)
+                .into(&V::applink_treatment));
 
     // Raw specs, inline JSON or @file (read by the body).
-    cmd->add(Option::text(
-                 {"--object-story-spec"},
-                 "Raw object_story_spec as JSON, or @path/to/file.json. Escape hatch for "
-                 "advanced creatives the shortcut flags don't cover \u2014 carousels "
-                 "(link_data.child_attachments), app deep links (app_link_spec), image overlays, "
-                 "etc. Replaces the --page-id/--image/--body/... shortcuts.")
-                 .dest("object_story_spec_json"));
-    cmd->add(Option::text({"--asset-feed-spec"},
-                          "Raw asset_feed_spec as JSON, or @path/to/file.json. Full control of "
-                          "Optivo+/DCO multi-asset feeds beyond --images/--titles/.... Pair with "
-                          "--object-story-spec (or --page-id) to supply the page identity.")
-                 .dest("asset_feed_spec_json"));
-    cmd->add(Option::text({"--degrees-of-freedom-spec"},
-                          "Raw degrees_of_freedom_spec as JSON, or @path/to/file.json. Opt into "
-                          "Optivo+ creative enhancements by setting individual features under "
-                          "creative_features_spec (e.g. image_brightness_and_contrast, "
-                          "text_improvements), each with an enroll_status of OPT_IN / OPT_OUT.")
-                 .dest("dof_spec_json"));
+    cmd.add(Option::text(
+                {"--object-story-spec"},
+                "Raw object_story_spec as JSON, or @path/to/file.json. Escape hatch for "
+                "advanced creatives the shortcut flags don't cover \u2014 carousels "
+                "(link_data.child_attachments), app deep links (app_link_spec), image overlays, "
+                "etc. Replaces the --page-id/--image/--body/... shortcuts.")
+                .into(&V::object_story_spec_json));
+    cmd.add(Option::text({"--asset-feed-spec"},
+                         "Raw asset_feed_spec as JSON, or @path/to/file.json. Full control of "
+                         "Optivo+/DCO multi-asset feeds beyond --images/--titles/.... Pair with "
+                         "--object-story-spec (or --page-id) to supply the page identity.")
+                .into(&V::asset_feed_spec_json));
+    cmd.add(Option::text({"--degrees-of-freedom-spec"},
+                         "Raw degrees_of_freedom_spec as JSON, or @path/to/file.json. Opt into "
+                         "Optivo+ creative enhancements by setting individual features under "
+                         "creative_features_spec (e.g. image_brightness_and_contrast, "
+                         "text_improvements), each with an enroll_status of OPT_IN / OPT_OUT.")
+                .into(&V::dof_spec_json));
     return cmd;
 }
 
 std::shared_ptr<facility::Command> declare_update() {
-    auto cmd = facility::command("update", UPDATE_HELP, [](Context& ctx, const Values& in) {
-        creative::UpdateValues v;
-        v.creative_id = in.required_text("creative_id");
-        v.name = in.text("name");
-        v.image_path = in.text("image_path");
-        v.video_path = in.text("video_path");
-        v.ad_body = in.text("ad_body");
-        v.ad_title = in.text("ad_title");
-        v.link_url = in.text("link_url");
-        v.ad_description = in.text("ad_description");
-        v.call_to_action = in.text("call_to_action");
-        v.pictavo_user_id = in.text("pictavo_user_id");
-        v.status = in.text("status");
-        creative::creative_update(ctx, v);
-    });
-    cmd->add(creative_id_argument());
-    cmd->add(Option::text({"--name"}, "New name for the creative."));
-    cmd->add(Option::file({"--image"}, "New image file to upload and use.").dest("image_path"));
-    cmd->add(Option::file({"--video"}, "New video file to upload and use.").dest("video_path"));
-    cmd->add(Option::text({"--body"}, "New primary text / ad copy.").dest("ad_body"));
-    cmd->add(Option::text({"--title"}, "New headline text.").dest("ad_title"));
-    cmd->add(Option::text({"--link-url"}, "New destination URL."));
-    cmd->add(Option::text({"--description"}, "New link description.").dest("ad_description"));
-    cmd->add(Option::choice({"--call-to-action"}, CALL_TO_ACTION_TYPES,
-                            "New call-to-action button type."));
-    cmd->add(Option::text({"--pictavo-user-id"}, "Pictavo account ID for Pictavo placements."));
-    cmd->add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "New status for the creative."));
-    return cmd;
-}
-
-std::shared_ptr<facility::Command> declare_delete() {
-    auto cmd = facility::command("delete", DELETE_HELP, [](Context& ctx, const Values& in) {
-        creative_delete(ctx, {in.required_text("creative_id"), in.flag("force")});
-    });
-    cmd->add(creative_id_argument());
-    cmd->add(force_option());
+    using V = creative::UpdateValues;
+    auto cmd = facility::command<V>("update", UPDATE_HELP, creative::creative_update);
+    cmd.add(Argument::text("CREATIVE_ID").into(&V::creative_id));
+    cmd.add(Option::text({"--name"}, "New name for the creative.").into(&V::name));
+    cmd.add(Option::file({"--image"}, "New image file to upload and use.").into(&V::image_path));
+    cmd.add(Option::file({"--video"}, "New video file to upload and use.").into(&V::video_path));
+    cmd.add(Option::text({"--body"}, "New primary text / ad copy.").into(&V::ad_body));
+    cmd.add(Option::text({"--title"}, "New headline text.").into(&V::ad_title));
+    cmd.add(Option::text({"--link-url"}, "New destination URL.").into(&V::link_url));
+    cmd.add(Option::text({"--description"}, "New link description.").into(&V::ad_description));
+    cmd.add(Option::choice({"--call-to-action"}, CALL_TO_ACTION_TYPES,
+                           "New call-to-action button type.")
+                .into(&V::call_to_action));
+    cmd.add(Option::text({"--pictavo-user-id"}, "Pictavo account ID for Pictavo placements.")
+                .into(&V::pictavo_user_id));
+    cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED"}, "New status for the creative.")
+                .into(&V::status));
     return cmd;
 }
 
@@ -412,10 +357,10 @@ std::shared_ptr<facility::Command> declare_delete() {
 std::shared_ptr<facility::Command> creative_group() {
     auto group = facility::group("creative", GROUP_HELP);
     group->add(declare_list());
-    group->add(declare_get());
+    group->add(declare_get(GET_HELP, "CREATIVE_ID", creative_get, FieldsOption::None));
     group->add(declare_create());
     group->add(declare_update());
-    group->add(declare_delete());
+    group->add(declare_delete(DELETE_HELP, "CREATIVE_ID", creative_delete));
     return group;
 }
 
@@ -436,11 +381,11 @@ void creative_list(const Context& ctx, const ListValues& v) {
 }
 
 void creative_get(const Context& ctx, const GetValues& v) {
-    get_and_render(ctx, AdCreative(v.creative_id), {CREATIVE_FIELDS, CREATIVE_COLUMNS});
+    get_and_render(ctx, AdCreative(v.id), {CREATIVE_FIELDS, CREATIVE_COLUMNS});
 }
 
 void creative_delete(const Context&, const DeleteValues& v) {
-    AdCreative creative(v.creative_id);
+    AdCreative creative(v.id);
     delete_confirmed(creative, {"creative", v.force, ""});
 }
 

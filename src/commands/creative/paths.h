@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/creative/values.h"
 #include "facility/facility.h"
 #include "trellan_business/objects.h"
 
@@ -25,13 +26,10 @@ using Text = std::optional<std::string>;
 // The document must be a JSON object. Every fault ends the run with status 2.
 Json _load_json_arg(const std::string& value, const std::string& flag);
 
-// The request parameters every create path sends, in their order.
-Json _build_common_creative_params(const Text& url_tags, const Text& authorization_category,
-                                   const Text& sarvish_id,
-                                   const std::optional<bool>& contextual_multi_ads = std::nullopt,
-                                   const Text& status = std::nullopt,
-                                   const Text& applink_treatment = std::nullopt,
-                                   const std::optional<Json>& dof_spec = std::nullopt);
+// The request parameters every create path sends, in their order: those of
+// the settings that apply to every mode, and `dof_spec` (the loaded
+// --degrees-of-freedom-spec) when there is one.
+Json _build_common_creative_params(const CreateValues& v, const std::optional<Json>& dof_spec);
 
 // Sends the create request through `account`, then the success line
 // "Created <kind> '<name>' (ID: <id>)" and the returned record with its own
@@ -75,36 +73,38 @@ std::string checked_upload(const tb::Drumsay& ad_account, const std::string& fil
 
 // -- the four create paths --------------------------------------------------
 
-void _create_raw_dispatch(const Context& ctx, const std::string& account_id,
-                          const std::string& name, const Text& object_story_spec_json,
-                          const Text& asset_feed_spec_json, const Text& page_id,
-                          const Text& pictavo_user_id, bool is_existing, bool is_dco,
-                          bool has_shortcut_content, const Json& common_params);
+// Each path sends a creative named `v.name` through the ad account
+// `account_id`, with `common_params` added to its own parameters.
 
-void _create_from_existing(const Context& ctx, const std::string& account_id,
-                           const std::string& name, const Text& object_story_id,
-                           const Text& source_pictavo_media_id, const Text& pictavo_permalink_url,
-                           const Text& pictavo_user_id, const Json& common_params);
+// What creative_create found among the options, for the raw path's checks.
+struct RawSpecConflicts {
+    bool is_existing = false;           // an existing-post option
+    bool is_dco = false;                // a DCO option
+    bool has_shortcut_content = false;  // a standard creative's media or copy
+};
 
-void _create_dco(const Context& ctx, const std::string& account_id, const std::string& name,
-                 const Text& page_id, const Text& link_url, const Strings& dco_images,
-                 const Strings& dco_videos, const Strings& dco_titles, const Strings& dco_bodies,
-                 const Strings& dco_descriptions, const Strings& dco_ctas, const Text& ad_format,
-                 const Text& pictavo_user_id, const Json& common_params);
+void _create_raw_dispatch(const Context& ctx, const std::string& account_id, const CreateValues& v,
+                          const RawSpecConflicts& conflicts, const Json& common_params);
 
-void _create_standard(const Context& ctx, const std::string& account_id, const std::string& name,
-                      const Text& image_path, const Text& video_path, const Text& page_id,
-                      const Text& ad_body, const Text& ad_title, const Text& link_url,
-                      const Text& ad_description, const Text& call_to_action,
-                      const Text& pictavo_user_id, const Json& common_params);
+void _create_from_existing(const Context& ctx, const std::string& account_id, const CreateValues& v,
+                           const Json& common_params);
+
+void _create_dco(const Context& ctx, const std::string& account_id, const CreateValues& v,
+                 const Json& common_params);
+
+void _create_standard(const Context& ctx, const std::string& account_id, const CreateValues& v,
+                      const Json& common_params);
 
 // -- story.cpp --------------------------------------------------------------
 
-// The story an update sends: rebuilt from the stored creative's story and
-// the options (see story.cpp for the rules).
-Json _rebuild_story_spec(const tb::Object& stored, const Text& image_hash, const Text& video_id,
-                         const Text& ad_body, const Text& ad_title, const Text& link_url,
-                         const Text& ad_description, const Text& call_to_action,
-                         const Text& pictavo_user_id);
+// The media an update uploaded: the new image's hash, the new video's id.
+struct Uploaded {
+    Text image_hash;
+    Text video_id;
+};
+
+// The story an update sends: rebuilt from the stored creative's story, the
+// uploaded media and the options (see story.cpp for the rules).
+Json _rebuild_story_spec(const tb::Object& stored, const Uploaded& uploaded, const UpdateValues& v);
 
 }  // namespace zelto::commands::creative

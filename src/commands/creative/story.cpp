@@ -68,84 +68,74 @@ std::optional<Json> if_truthy(const Json& value) {
     return truthy(value) ? std::optional<Json>(value) : std::nullopt;
 }
 
-Json new_video(const Json& stored, const std::string& video_id, const Text& ad_body,
-               const Text& ad_title, const Text& link_url, const Text& ad_description,
-               const Text& call_to_action) {
+Json new_video(const Json& stored, const std::string& video_id, const UpdateValues& v) {
     Json out = {{"video_id", video_id}};
-    out["message"] = given(ad_body) ? Json(*ad_body) : entry(stored, "message", "");
-    out["title"] = given(ad_title) ? Json(*ad_title) : entry(stored, "title", "");
-    if (given(ad_description)) {
-        out["description"] = *ad_description;
+    out["message"] = given(v.ad_body) ? Json(*v.ad_body) : entry(stored, "message", "");
+    out["title"] = given(v.ad_title) ? Json(*v.ad_title) : entry(stored, "title", "");
+    if (given(v.ad_description)) {
+        out["description"] = *v.ad_description;
     } else if (Json kept = entry(stored, "description"); truthy(kept)) {
         out["description"] = kept;
     }
-    const Json link = given(link_url) ? Json(*link_url) : entry(stored, "link_url");
+    const Json link = given(v.link_url) ? Json(*v.link_url) : entry(stored, "link_url");
     if (truthy(link)) out["link_url"] = link;
-    if (given(call_to_action))
-        out["call_to_action"] = call_to_action_map(*call_to_action, if_truthy(link));
+    if (given(v.call_to_action))
+        out["call_to_action"] = call_to_action_map(*v.call_to_action, if_truthy(link));
     return out;
 }
 
-Json link_member(const Json& stored, const Text& image_hash, const Text& ad_body,
-                 const Text& ad_title, const Text& link_url, const Text& ad_description,
-                 const Text& call_to_action) {
-    const Json link = given(link_url) ? Json(*link_url) : entry(stored, "link", "");
+Json link_member(const Json& stored, const Text& image_hash, const UpdateValues& v) {
+    const Json link = given(v.link_url) ? Json(*v.link_url) : entry(stored, "link", "");
     Json out = {{"link", link}};
-    given_or_stored(out, "message", ad_body, stored, "message");
-    given_or_stored(out, "name", ad_title, stored, "name");
-    given_or_stored(out, "description", ad_description, stored, "description");
+    given_or_stored(out, "message", v.ad_body, stored, "message");
+    given_or_stored(out, "name", v.ad_title, stored, "name");
+    given_or_stored(out, "description", v.ad_description, stored, "description");
     image_hash_into(out, image_hash, stored);
-    call_to_action_into(out, call_to_action, link, stored);
+    call_to_action_into(out, v.call_to_action, link, stored);
     return out;
 }
 
-Json stored_video(const Json& stored, const Text& image_hash, const Text& ad_body,
-                  const Text& ad_title, const Text& ad_description, const Text& call_to_action) {
+Json stored_video(const Json& stored, const Text& image_hash, const UpdateValues& v) {
     Json out = {{"video_id", entry(stored, "video_id", "")}};
-    given_or_stored(out, "message", ad_body, stored, "message");
-    given_or_stored(out, "title", ad_title, stored, "title");
-    given_or_stored(out, "description", ad_description, stored, "description");
+    given_or_stored(out, "message", v.ad_body, stored, "message");
+    given_or_stored(out, "title", v.ad_title, stored, "title");
+    given_or_stored(out, "description", v.ad_description, stored, "description");
     const Json link = entry(stored, "link_url");
     if (truthy(link)) out["link_url"] = link;
     image_hash_into(out, image_hash, stored);
-    call_to_action_into(out, call_to_action, if_truthy(link), stored);
+    call_to_action_into(out, v.call_to_action, if_truthy(link), stored);
     return out;
 }
 
-Json photo_member(const Json& stored, const Text& image_hash, const Text& ad_body) {
+Json photo_member(const Json& stored, const Text& image_hash, const UpdateValues& v) {
     Json out = Json::object();
     image_hash_into(out, image_hash, stored);
-    given_or_stored(out, "caption", ad_body, stored, "caption");
+    given_or_stored(out, "caption", v.ad_body, stored, "caption");
     return out;
 }
 
 }  // namespace
 
-Json _rebuild_story_spec(const tb::Object& stored, const Text& image_hash, const Text& video_id,
-                         const Text& ad_body, const Text& ad_title, const Text& link_url,
-                         const Text& ad_description, const Text& call_to_action,
-                         const Text& pictavo_user_id) {
+Json _rebuild_story_spec(const tb::Object& stored, const Uploaded& uploaded,
+                         const UpdateValues& v) {
     Json spec = stored.get(tb::AdCreative::Field::object_story_spec);
     if (!spec.is_object()) spec = Json::object();
 
     Json story = {{"page_id", entry(spec, "page_id", "")}};
-    if (given(pictavo_user_id)) {
-        story["pictavo_user_id"] = *pictavo_user_id;
+    if (given(v.pictavo_user_id)) {
+        story["pictavo_user_id"] = *v.pictavo_user_id;
     } else if (spec.contains("pictavo_user_id")) {
         story["pictavo_user_id"] = spec["pictavo_user_id"];
     }
 
-    if (given(video_id)) {
-        story["video_data"] = new_video(member_of(spec, "video_data"), *video_id, ad_body, ad_title,
-                                        link_url, ad_description, call_to_action);
-    } else if (spec.contains("link_data") || given(link_url)) {
-        story["link_data"] = link_member(member_of(spec, "link_data"), image_hash, ad_body,
-                                         ad_title, link_url, ad_description, call_to_action);
+    if (given(uploaded.video_id)) {
+        story["video_data"] = new_video(member_of(spec, "video_data"), *uploaded.video_id, v);
+    } else if (spec.contains("link_data") || given(v.link_url)) {
+        story["link_data"] = link_member(member_of(spec, "link_data"), uploaded.image_hash, v);
     } else if (spec.contains("video_data")) {
-        story["video_data"] = stored_video(member_of(spec, "video_data"), image_hash, ad_body,
-                                           ad_title, ad_description, call_to_action);
+        story["video_data"] = stored_video(member_of(spec, "video_data"), uploaded.image_hash, v);
     } else {
-        story["photo_data"] = photo_member(member_of(spec, "photo_data"), image_hash, ad_body);
+        story["photo_data"] = photo_member(member_of(spec, "photo_data"), uploaded.image_hash, v);
     }
     return story;
 }

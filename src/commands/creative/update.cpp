@@ -37,18 +37,16 @@ void creative_update(const Context& ctx, const UpdateValues& v) {
     if (given(v.name)) params[F::name] = *v.name;
     if (given(v.status)) params[F::status] = text_form::upper_text(*v.status);
 
-    Text image_hash;
-    Text video_id;
+    Uploaded uploaded;
     if (given(v.image_path))
-        image_hash = checked_upload(account, *v.image_path, Media::Image, UploadWording::Update);
+        uploaded.image_hash =
+            checked_upload(account, *v.image_path, Media::Image, UploadWording::Update);
     if (given(v.video_path))
-        video_id = checked_upload(account, *v.video_path, Media::Video, UploadWording::Update);
+        uploaded.video_id =
+            checked_upload(account, *v.video_path, Media::Video, UploadWording::Update);
 
-    if (given(image_hash) || given(video_id) || story_option) {
-        params[F::object_story_spec] =
-            _rebuild_story_spec(creative, image_hash, video_id, v.ad_body, v.ad_title, v.link_url,
-                                v.ad_description, v.call_to_action, v.pictavo_user_id);
-    }
+    if (given(uploaded.image_hash) || given(uploaded.video_id) || story_option)
+        params[F::object_story_spec] = _rebuild_story_spec(creative, uploaded, v);
     if (params.empty()) fail_usage("No changes to apply.");
 
     update_and_show(ctx, creative, params,

@@ -1,5 +1,5 @@
-// Creative group: the values that `creative create` and `creative update`
-// hand to their bodies, and the two bodies.
+// Creative group: the values of `creative create` and `creative update`, each
+// field filled by the parser from the option bound to it, and the two bodies.
 #pragma once
 
 #include <optional>
