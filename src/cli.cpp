@@ -162,12 +162,7 @@ void print_unhandled(const std::string& message) { echo_message("Error: " + mess
 
 int run(const std::string& prog, const std::vector<std::string>& args) {
     try {
-        try {
-            load_config();
-        } catch (const ConfigError& e) {
-            print_unhandled(e.what());
-            return 1;
-        }
+        load_config();
         // SDK objects built from an id reach the run's one session through
         // the API client, which makes it (or ends the run) on first use.
         trellan_business::set_session_provider(&api::get_api);
@@ -176,6 +171,10 @@ int run(const std::string& prog, const std::vector<std::string>& args) {
         return facility::main(*root, ctx, prog, args);
     } catch (const Exit& e) {
         return e.status;
+    } catch (const ConfigError& e) {
+        // A setting that cannot be used, like a usage error.
+        print_unhandled(e.what());
+        return 2;
     } catch (const trellan_business::TrellanRequestError& e) {
         // A refusal outside any guarded block (the business lookup).
         print_unhandled(commands::api_error_text(e));

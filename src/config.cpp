@@ -47,6 +47,14 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// `value` up to a '#' that follows a blank (the comment after it dropped).
+std::string without_comment(const std::string& value) {
+    for (std::size_t i = 1; i < value.size(); ++i)
+        if (value[i] == '#' && (value[i - 1] == ' ' || value[i - 1] == '\t'))
+            return value.substr(0, i);
+    return value;
+}
+
 bool valid_name(const std::string& name) {
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
     for (char c : name) {
@@ -103,13 +111,20 @@ void load_config() {
         if (eq == std::string::npos) malformed(path, number, "expected KEY=VALUE");
         std::string name = trim(line.substr(0, eq));
         if (!valid_name(name)) malformed(path, number, "invalid variable name");
-        std::string value = trim(line.substr(eq + 1));
+        // A '#' after a blank begins a comment, after a quoted value as
+        // after a plain one; a '#' inside quotes or inside a word is text.
+        const std::string raw = line.substr(eq + 1);
+        std::string value = trim(raw);
         if (!value.empty() && (value[0] == '"' || value[0] == '\'')) {
             std::size_t close = value.find(value[0], 1);
             if (close == std::string::npos) malformed(path, number, "unterminated quoted value");
-            if (close + 1 != value.size())
+            const std::string rest = trim(value.substr(close + 1));
+            if (!rest.empty() && !(rest[0] == '#' && close + 1 < value.size() &&
+                                   (value[close + 1] == ' ' || value[close + 1] == '\t')))
                 malformed(path, number, "unexpected text after the closing quote");
             value = value.substr(1, close - 1);
+        } else {
+            value = trim(without_comment(raw));
         }
         if (value.find('\0') != std::string::npos)
             malformed(path, number, "value holds a NUL character");

@@ -2,15 +2,25 @@
 // configuration file.
 #pragma once
 
+#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zelto {
 
-// A malformed configuration file; what() names the file and the line.
-struct ConfigError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+// A setting that cannot be used: a configuration file that cannot be read
+// or holds a malformed line, or a value that is out of its range. what()
+// names the setting, or the file and the line; the run ends with status 2
+// before any request. (Not a std::runtime_error: no step that handles a
+// failed request or file may take it for one.)
+class ConfigError : public std::exception {
+public:
+    explicit ConfigError(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
 };
 
 // Reads KEY=VALUE lines from $ZELTO_CONFIG (an absolute path), else $XDG_CONFIG_HOME/zelto/config,

@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <memory>
-#include <stdexcept>
 
 #include "config.h"
 #include "facility/facility.h"
 #include "json_value/whole_number.h"
 #include "output.h"
+#include "trellan_business/exceptions.h"
 
 namespace zelto::api {
 
@@ -22,8 +22,8 @@ long timeout_setting() {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     if (ec != std::errc() || end != text.data() + text.size() || seconds < 1 ||
         seconds > kMaxTimeoutSeconds)
-        throw std::runtime_error("ZELTO_TIMEOUT must be a whole number of seconds from 1 to " +
-                                 std::to_string(kMaxTimeoutSeconds) + ", not '" + text + "'.");
+        throw ConfigError("ZELTO_TIMEOUT must be a whole number of seconds from 1 to " +
+                          std::to_string(kMaxTimeoutSeconds) + ", not '" + text + "'.");
     return seconds;
 }
 
@@ -47,7 +47,11 @@ trellan_business::Session& get_api() {
     settings.base_url = setting("ZELTO_API_URL", kDefaultApiUrl);
     settings.timeout_seconds = timeout_setting();
     settings.user_agent = std::string("zelto-ads/") + ZELTO_VERSION;
-    session = std::make_unique<trellan_business::Session>(std::move(settings));
+    try {
+        session = std::make_unique<trellan_business::Session>(std::move(settings));
+    } catch (const trellan_business::InvalidSettingError& e) {
+        throw ConfigError(e.what());
+    }
     trellan_business::set_default_session(session.get());
     return *session;
 }

@@ -44,6 +44,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A session setting that cannot be used (the base URL, the token's text):
+// refused before any request.
+class InvalidSettingError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
 // The file of an upload could not be sent as it was announced: it could not
 // be read, or it changed while it was sent. Nothing was uploaded.
 class UploadFileError : public std::runtime_error {

@@ -132,7 +132,7 @@ std::string checked_base_url(std::string url) {
         ~Free() { curl_url_cleanup(u); }
     } guard{parsed};
     if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
-        throw std::runtime_error("ZELTO_API_URL is not a valid URL.");
+        throw InvalidSettingError("ZELTO_API_URL is not a valid URL.");
     auto part = [&](CURLUPart which) -> std::optional<std::string> {
         char* value = nullptr;
         if (curl_url_get(parsed, which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
@@ -143,17 +143,17 @@ std::string checked_base_url(std::string url) {
     std::string scheme = lower(part(CURLUPART_SCHEME).value_or(""));
     std::string host = part(CURLUPART_HOST).value_or("");
     if (part(CURLUPART_USER) || part(CURLUPART_PASSWORD))
-        throw std::runtime_error("ZELTO_API_URL must not hold a user name or password.");
+        throw InvalidSettingError("ZELTO_API_URL must not hold a user name or password.");
     if (part(CURLUPART_QUERY) || part(CURLUPART_FRAGMENT))
-        throw std::runtime_error("ZELTO_API_URL must not hold a query or a fragment.");
+        throw InvalidSettingError("ZELTO_API_URL must not hold a query or a fragment.");
     if (scheme == "https") return url;
     if (scheme == "http") {
         if (loopback_host(host)) return url;
-        throw std::runtime_error("ZELTO_API_URL uses plain http for the host '" + host +
-                                 "'; the access token is only sent over https:// "
-                                 "(http:// is allowed for 127.0.0.1, ::1 and localhost only).");
+        throw InvalidSettingError("ZELTO_API_URL uses plain http for the host '" + host +
+                                  "'; the access token is only sent over https:// "
+                                  "(http:// is allowed for 127.0.0.1, ::1 and localhost only).");
     }
-    throw std::runtime_error("ZELTO_API_URL must start with https://.");
+    throw InvalidSettingError("ZELTO_API_URL must start with https://.");
 }
 
 void global_init() {
@@ -420,7 +420,7 @@ Session::Session(SessionSettings settings)
     // write further headers.
     for (unsigned char c : settings_.access_token)
         if (c < 0x20 || c == 0x7f)
-            throw std::runtime_error(
+            throw InvalidSettingError(
                 "ACCESS_TOKEN holds a line break or another control character.");
 
     if (settings_.timeout_seconds <= 0) settings_.timeout_seconds = 60;

@@ -40,8 +40,9 @@ struct FilePart {
 
 class Session {
 public:
-    // Checks the base URL (https, or http for a loopback host only) and
-    // raises std::runtime_error when it is refused; makes no request.
+    // Checks the base URL (https, or http for a loopback host only) and the
+    // token's text, and raises InvalidSettingError when one is refused;
+    // makes no request.
     explicit Session(SessionSettings settings);
     ~Session();
     Session(const Session&) = delete;

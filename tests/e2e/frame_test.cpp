@@ -372,8 +372,8 @@ TEST_F(FrameTest, ConfigurationFileIsFoundInTheUsualPlaces) {
          0},
         {{{"ZELTO_CONFIG", cfg.dir() + "/missing/config"}}, "", 3},
         // Not even when named: a relative path would be looked up there.
-        {{{"ZELTO_CONFIG", "config"}}, "", 1},
-        {{{"ZELTO_CONFIG", "./config"}}, "", 1},
+        {{{"ZELTO_CONFIG", "config"}}, "", 2},
+        {{{"ZELTO_CONFIG", "./config"}}, "", 2},
         {{{"ZELTO_CONFIG", std::nullopt}, {"HOME", cfg.dir() + "/nowhere"}}, "", 3},
     };
     for (const auto& c : cases) {
@@ -401,13 +401,14 @@ TEST_F(FrameTest, MalformedConfigurationEndsTheRunNamingFileAndLine) {
         {"ACCESS_TOKEN='secret' trailing\n", 1},
         {"BAD NAME=secret\n", 1},
         {"=secret\n", 1},
+        {"ACCESS_TOKEN='secret'# no blank before the comment\n", 1},
     };
     for (const auto& c : cases) {
         ConfigFile cfg;
         Env env;
         env.vars["ZELTO_CONFIG"] = cfg.write("config", c.content);
         Result r = zelto({"auth", "status"}, env);
-        EXPECT_EQ(r.status, 1) << c.content;
+        EXPECT_EQ(r.status, 2) << c.content;
         EXPECT_EQ(r.out, "");
         const std::string prefix =
             "Error: " + *env.vars["ZELTO_CONFIG"] + ":" + std::to_string(c.line) + ": ";
@@ -439,9 +440,32 @@ TEST_F(FrameTest, ConfigurationThatIsNoTextFileEndsTheRun) {
         Env env;
         env.vars["ZELTO_CONFIG"] = c.path;
         Result r = zelto({"auth", "status"}, env);
-        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_EQ(r.status, 2) << c.path;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "Error: " + c.path + ": " + c.reason + "\n");
+    }
+}
+
+// A '#' after a blank begins a comment, after a plain value as after a
+// quoted one; a '#' inside a word or inside quotes is part of the value.
+TEST_F(FrameTest, ConfigurationCommentsFollowABlank) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"AD_ACCOUNT_ID=act_1000 # inline\n", "act_1000"},
+        {"AD_ACCOUNT_ID=act_1000\t# inline\n", "act_1000"},
+        {"AD_ACCOUNT_ID=\"act_1000\" # inline\n", "act_1000"},
+        {"AD_ACCOUNT_ID='act 1000'\t#\n", "act 1000"},
+        {"AD_ACCOUNT_ID=act#1000\n", "act#1000"},
+        {"AD_ACCOUNT_ID=\"act_1000 # kept\" # dropped\n", "act_1000 # kept"},
+        {"AD_ACCOUNT_ID=#1000\n", "#1000"},
+    };
+    for (const auto& [content, account] : cases) {
+        SCOPED_TRACE(content);
+        ConfigFile cfg;
+        Env env;
+        env.vars["ZELTO_CONFIG"] = cfg.write("config", content);
+        Result r = zelto({"ads", "drumsay", "current"}, env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "Ad Account ID: " + account + "\n");
     }
 }
 
