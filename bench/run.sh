@@ -4,7 +4,8 @@
 # connection, a 200 MB upload; peak memory; what each linked library costs
 # at start-up. Goals (measured, not asserted): one request and 50 pages within
 # 1.3x of curl, the 200 MB upload within 1.1x, peak memory below 15 MB (list)
-# and 30 MB (200 MB upload), one TCP connection per run.
+# and 30 MB (200 MB upload), one TCP connection per run; large option files
+# and wide records in linear time.
 # usage: bench/run.sh BUILD_DIR   (a Release build gives the meaningful numbers)
 set -euo pipefail
 
@@ -188,6 +189,40 @@ hostile_peak "200: 100 MB array of small numbers" 200 data-numbers.json "${get[@
 hostile_peak "200: 50 MB name, table" 200 data-text.json "${get[@]}"
 hostile_peak "200: 50 MB name, -o json" 200 data-text.json -o json "${get[@]}"
 hostile_peak "200: nested 105,000 deep" 200 deep.json "${get[@]}"
+
+# Large inputs that once took quadratic time or gigabytes: a JSON option
+# file of many keys or of many small values, and a record of many fields
+# rendered with every field as a column. Goal: linear time, memory bounded.
+echo "== large option files and wide records (time is the median of 3 runs)"
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+keys = '{"geo_locations":{"countries":["US"]}' + "".join(f',"k{i}":{i}' for i in range(200000)) + "}"
+open(f"{work}/keys.json", "w").write(keys)
+lists = "[[]" + ",[]" * (20 << 20) + "]"
+open(f"{work}/lists.json", "w").write(lists)
+wide = '{"id":"1"' + "".join(f',"f{i}":"v{i}"' for i in range(150000)) + "}"
+open(f"{work}/wide.json", "w").write(wide)
+PY
+timed() {  # LABEL COMMAND...: median time and peak memory of the command
+  local label=$1; shift
+  hyperfine -N --style none --runs 3 -i --export-json "$work/h.json" "$(printf '%q ' "$@")" >/dev/null 2>&1
+  python3 -c 'import json,sys; m=json.load(open(sys.argv[1]))["results"][0]["median"]; print(f"{sys.argv[2]:<50} {m*1000:9.1f} ms", end="")' "$work/h.json" "$label"
+  printf '   peak %s\n' "$(peak "$@")"
+}
+pellock_create=("$zelto" ads --ad-account-id act_1 pellock create 120001 --name Bench
+  --optimization-goal LINK_CLICKS --billing-event IMPRESSIONS --targeting)
+timed "--targeting of 200,000 keys (3.3 MB)" "${pellock_create[@]}" "@$work/keys.json"
+timed "--targeting of 21 M empty lists (60 MB, refused)" "${pellock_create[@]}" "@$work/lists.json"
+"$server_bin" --token "$token" --answer 200 "$work/wide.json" >"$work/wport" 2>/dev/null &
+wide_pid=$!
+for _ in $(seq 200); do [ -s "$work/wport" ] && break; sleep 0.05; done
+wide_url="http://127.0.0.1:$(head -n1 "$work/wport")/v1"
+for format in table plain json; do
+  ZELTO_API_URL=$wide_url timed "a record of 150,000 fields, -o $format" "$zelto" -o "$format" \
+    ads --ad-account-id act_1 campaign create --name Wide --objective OUTCOME_SALES
+done
+kill "$wide_pid" 2>/dev/null; wait "$wide_pid" 2>/dev/null || true
 
 echo "== what the linked libraries cost at start-up"
 echo "dynamic loader, zelto --help:"

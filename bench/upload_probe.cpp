@@ -1,7 +1,8 @@
 // sdk_upload_probe FILE PARENT_ID: uploads FILE as an ad image under
 // PARENT_ID through the SDK layer, with the session settings zelto uses
-// (ACCESS_TOKEN, ZELTO_API_URL, ZELTO_TIMEOUT), and prints the hash. The bench
-// measures the upload path with it while no command uploads yet.
+// (ACCESS_TOKEN, ZELTO_API_URL, ZELTO_TIMEOUT), and prints the hash: the SDK
+// layer's upload without a command around it, for the SDK tests and, should
+// `creative create` not run, the bench.
 #include <iostream>
 
 #include "api/client.h"
@@ -22,8 +23,7 @@ int main(int argc, char** argv) {
     zelto::set_io(streams);
     try {
         zelto::load_config();
-        zelto::api::get_api();
-        trellan_business::AdImage image(argv[2]);
+        trellan_business::AdImage image(argv[2], &zelto::api::get_api());
         image.set(trellan_business::AdImage::Field::filename, std::string(argv[1]));
         image.remote_create();
         std::cout << image.get(trellan_business::AdImage::Field::hash, "").get<std::string>()

@@ -164,13 +164,16 @@ int run(const std::string& prog, const std::vector<std::string>& args) {
     try {
         load_config();
         // SDK objects built from an id reach the run's one session through
-        // the API client, which makes it (or ends the run) on first use.
-        trellan_business::set_session_provider(&api::get_api);
+        // the API client, which makes it on first use.
+        trellan_business::set_session_provider(&api::run_session);
         auto root = build_cli();
         Context ctx;
         return facility::main(*root, ctx, prog, args);
     } catch (const Exit& e) {
         return e.status;
+    } catch (const trellan_business::NoSessionError&) {
+        echo_error(api::NOT_AUTHENTICATED);
+        return 3;
     } catch (const ConfigError& e) {
         // A setting that cannot be used, like a usage error.
         print_unhandled(e.what());

@@ -4,9 +4,7 @@
 #include <memory>
 
 #include "config.h"
-#include "facility/facility.h"
 #include "json_value/whole_number.h"
-#include "output.h"
 #include "trellan_business/exceptions.h"
 
 namespace zelto::api {
@@ -34,14 +32,14 @@ std::unique_ptr<trellan_business::Session>& slot() {
 
 }  // namespace
 
-trellan_business::Session& get_api() {
+const char* const NOT_AUTHENTICATED =
+    "Not authenticated. Set the ACCESS_TOKEN environment variable.";
+
+trellan_business::Session* run_session() {
     auto& session = slot();
-    if (session) return *session;
+    if (session) return session.get();
     auto token = get_access_token();
-    if (!token || token->empty()) {
-        echo_error("Not authenticated. Set the ACCESS_TOKEN environment variable.");
-        throw Exit{3};
-    }
+    if (!token || token->empty()) return nullptr;
     trellan_business::SessionSettings settings;
     settings.access_token = *token;
     settings.base_url = setting("ZELTO_API_URL", kDefaultApiUrl);
@@ -52,8 +50,12 @@ trellan_business::Session& get_api() {
     } catch (const trellan_business::InvalidSettingError& e) {
         throw ConfigError(e.what());
     }
-    trellan_business::set_default_session(session.get());
-    return *session;
+    return session.get();
+}
+
+trellan_business::Session& get_api() {
+    if (trellan_business::Session* session = run_session()) return *session;
+    throw trellan_business::NoSessionError();
 }
 
 trellan_business::Drumsay get_ad_account(const std::string& ad_account_id) {

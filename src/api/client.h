@@ -9,8 +9,15 @@
 
 namespace zelto::api {
 
-// The process-wide session; created on first use. With no access token the
-// run ends before any request: the not-authenticated line, status 3.
+// What a run without an access token says (status 3).
+extern const char* const NOT_AUTHENTICATED;
+
+// The run's one session, made on first use from the settings (ConfigError
+// when one of them cannot be used); nullptr when no access token is
+// configured. The run installs it as the SDK layer's session provider.
+trellan_business::Session* run_session();
+
+// The run's one session; NoSessionError without an access token.
 trellan_business::Session& get_api();
 
 // The ad-account object of `ad_account_id` (unchanged); no request is made.

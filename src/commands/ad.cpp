@@ -281,7 +281,6 @@ void list(const Context& ctx, const ListValues& v) {
 
 void get(const Context& ctx, const GetValues& v) {
     const FieldChoice choice = choose_fields(v.fields, AD_FIELDS, AD_COLUMNS);
-    api::get_api();
     get_and_render(ctx, tb::Ad(v.id), choice);
 }
 
@@ -329,13 +328,11 @@ void update(const Context& ctx, const UpdateValues& v) {
         fail_usage("No update options provided. Use --name, --creative-id, or --status.");
     }
 
-    api::get_api();
     tb::Ad ad(v.ad_id);
     update_and_show(ctx, ad, params, {"Updated ad " + v.ad_id + ".", AD_FIELDS, AD_COLUMNS});
 }
 
 void remove(const Context&, const DeleteValues& v) {
-    api::get_api();
     tb::Ad ad(v.id);
     delete_confirmed(ad, {"ad", v.force, ""});
 }

@@ -1,5 +1,6 @@
 #include "commands/auth.h"
 
+#include "api/client.h"
 #include "config.h"
 
 namespace zelto::commands {
@@ -18,8 +19,7 @@ std::vector<std::size_t> code_point_starts(const std::string& text) {
 void status(const Context&, const facility::NoValues&) {
     auto token = get_access_token();
     if (!token || token->empty()) {
-        facility::echo("Not authenticated. Set the ACCESS_TOKEN environment variable.",
-                       facility::Stream::Err);
+        facility::echo(api::NOT_AUTHENTICATED, facility::Stream::Err);
         throw Exit{3};
     }
     facility::echo("Authenticated (token: " + mask_token(*token) + ")");

@@ -307,11 +307,7 @@ void list(const Context& ctx, const ListValues& v) {
     const tb::Params params = limit_params(v.limit);
     if (given(business_id)) {
         list_and_render(
-            ctx,
-            [&] {
-                api::get_api();
-                return tb::Business(*business_id).get_ads_pixels(PIXEL_FIELDS, params);
-            },
+            ctx, [&] { return tb::Business(*business_id).get_ads_pixels(PIXEL_FIELDS, params); },
             PIXEL_COLUMNS);
         return;
     }
@@ -325,7 +321,6 @@ void list(const Context& ctx, const ListValues& v) {
 }
 
 void get(const Context& ctx, const GetValues& v) {
-    api::get_api();
     get_and_render(ctx, tb::AdsPixel(v.id), {PIXEL_FIELDS, PIXEL_COLUMNS});
 }
 
@@ -334,7 +329,6 @@ void create(const Context& ctx, const CreateValues& v) {
 
     Record created;
     try {
-        api::get_api();
         tb::Params params = tb::Params::object();
         params["name"] = v.name;
         created = tb::Business(business_id).create_ads_pixel(params).export_all_data();
@@ -376,7 +370,8 @@ void connect(const Context& ctx, const ConnectValues& v) {
     if (!given(v.ad_account_id) && !given(v.catalog_id)) {
         fail_usage("Provide at least one of --ad-account-id or --catalog-id.");
     }
-    api::get_api();
+    // Before the business lookup, which may end the run for want of a business.
+    require_session();
 
     if (given(v.ad_account_id)) {
         const std::string business_id = require_business(ctx);
@@ -405,7 +400,6 @@ void disconnect(const Context& ctx, const DisconnectValues& v) {
     if (!v.force) confirm(what + "?");
     guarded(
         [&] {
-            api::get_api();
             tb::Params params = tb::Params::object();
             params["account_id"] = account_id;
             params["business"] = business_id;
@@ -419,7 +413,6 @@ void assign_user(const Context&, const AssignUserValues& v) {
     const Json tasks = task_list_sent(v.task_list);
     const Json user_id = guarded(
         [&] {
-            api::get_api();
             const Json user = given(v.user_id) ? Json(*v.user_id) : current_user_id();
             tb::Params params = tb::Params::object();
             params["user"] = user;

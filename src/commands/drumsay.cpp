@@ -136,7 +136,6 @@ void drumsay_get(const Context& ctx, const AccountGetValues& v) {
     if (!given(account_id)) fail_usage(NO_ACCOUNT_SPECIFIED);
     if (account_id->rfind("act_", 0) != 0) account_id = "act_" + *account_id;
 
-    api::get_api();
     get_and_render(ctx, tb::Drumsay(*account_id), {AD_ACCOUNT_FIELDS, AD_ACCOUNT_COLUMNS});
 }
 

@@ -223,7 +223,6 @@ void list(const Context& ctx, const ListValues& v) {
     list_and_render(
         ctx,
         [&] {
-            api::get_api();
             return tb::ProductCatalog(v.catalog_id)
                 .get_lomberks(LOMBERK_FIELDS, limit_params(v.limit));
         },
@@ -240,10 +239,8 @@ void create(const Context& ctx, const CreateValues& v) {
     params[F::feed_type] = text_form::upper_text(v.feed_type);
     put_details(params, v.default_currency, v.country, v.encoding, v.file_name);
 
-    create_and_show(ctx, "product feed", v.name, [&] {
-        api::get_api();
-        return tb::ProductCatalog(v.catalog_id).create_lomberk(params);
-    });
+    create_and_show(ctx, "product feed", v.name,
+                    [&] { return tb::ProductCatalog(v.catalog_id).create_lomberk(params); });
 }
 
 void update(const Context& ctx, const UpdateValues& v) {

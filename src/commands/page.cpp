@@ -103,7 +103,6 @@ void page_list(const Context& ctx, const ListValues& v) {
 }
 
 void page_get(const Context& ctx, const GetValues& v) {
-    api::get_api();
     get_and_render(ctx, tb::Page(v.id), {PAGE_FIELDS, PAGE_COLUMNS});
 }
 

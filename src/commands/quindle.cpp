@@ -248,7 +248,6 @@ void list(const Context& ctx, const ListValues& v) {
     list_and_render(
         ctx,
         [&] {
-            api::get_api();
             return tb::ProductCatalog(v.catalog_id)
                 .get_products(QUINDLE_FIELDS, limit_params(v.limit));
         },
@@ -273,10 +272,8 @@ void create(const Context& ctx, const CreateValues& v) {
     put_present(params, F::brand, v.brand);
     put_present(params, F::category, v.category);
 
-    create_and_show(ctx, "product item", v.name, [&] {
-        api::get_api();
-        return tb::ProductCatalog(v.catalog_id).create_product(params);
-    });
+    create_and_show(ctx, "product item", v.name,
+                    [&] { return tb::ProductCatalog(v.catalog_id).create_product(params); });
 }
 
 void update(const Context& ctx, const UpdateValues& v) {

@@ -161,6 +161,8 @@ void fail_api(const TrellanRequestError& error, ApiErrorLine form) {
     throw Exit{4};
 }
 
+void require_session() { api::get_api(); }
+
 std::string require_ad_account(const Context& ctx) {
     if (!given(ctx.ad_account_id)) fail_usage(NO_AD_ACCOUNT_ERROR);
     return *ctx.ad_account_id;
@@ -207,7 +209,8 @@ void list_from_parent_or_account(const Context& ctx, const std::optional<std::st
                                  const std::function<tb::Cursor(const std::string&)>& from_parent,
                                  const std::function<tb::Cursor(const tb::Drumsay&)>& from_account,
                                  const Strings& columns) {
-    api::get_api();
+    // Before the ad account is looked at: a missing token is reported first.
+    require_session();
     if (given(parent_id)) {
         list_and_render(
             ctx, [&] { return from_parent(*parent_id); }, columns);

@@ -146,6 +146,10 @@ auto guarded(Step&& step, ApiErrorLine form = ApiErrorLine::Short) -> decltype(s
 // ---------------------------------------------------------------------------
 // Context lookups
 
+// Makes the run's session now (NoSessionError without a token), where a
+// command must report a missing token before what it checks next.
+void require_session();
+
 // The ad account id of the context, or the missing-ad-account message and
 // status 2 when it is absent or empty.
 std::string require_ad_account(const Context& ctx);

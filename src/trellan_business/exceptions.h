@@ -44,6 +44,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An object needs the session and there is none (no access token is
+// configured). Not a std::runtime_error: no step that handles a failed
+// request or file may take it for one.
+class NoSessionError : public std::exception {
+public:
+    const char* what() const noexcept override { return "no access token is configured"; }
+};
+
 // A session setting that cannot be used (the base URL, the token's text):
 // refused before any request.
 class InvalidSettingError : public std::invalid_argument {

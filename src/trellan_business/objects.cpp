@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "json_value/whole_number.h"
+#include "trellan_business/exceptions.h"
 
 namespace trellan_business {
 
@@ -65,11 +66,7 @@ bool Object::has(const std::string& key) const { return data_.contains(key); }
 
 void Object::set(const std::string& key, Json value) { data_[key] = std::move(value); }
 
-Session& Object::session() const {
-    Session* s = session_ ? session_ : default_session();
-    if (!s) throw std::logic_error("no API session: get_api() must be called first");
-    return *s;
-}
+Session& Object::session() const { return session_ ? *session_ : current_session(); }
 
 Object& Object::api_get(const Fields& fields, const Params& params) {
     Response response = session().request("GET", {id_}, with_fields(fields, params));
@@ -142,11 +139,10 @@ bool Cursor::advance() {
 
 bool Cursor::fetch() {
     if (last_page_) return false;
-    Session* session = session_ ? session_ : default_session();
-    if (!session) throw std::logic_error("no API session: get_api() must be called first");
+    Session& session = session_ ? *session_ : current_session();
     Params params = params_;
     if (after_) params["after"] = *after_;
-    Response response = session->request("GET", segments_, params);
+    Response response = session.request("GET", segments_, params);
     // What one walk holds is bounded like one answer: an endless run of
     // pages with fresh cursors ends here.
     walked_bytes_ += response.body.size();
@@ -164,7 +160,7 @@ bool Cursor::fetch() {
         if (!item.is_object())
             unreadable(response.status, "an entry of the list is no object", std::move(body));
         std::string id = item.contains("id") ? id_text(item["id"]) : "";
-        page_.emplace_back(std::move(id), std::move(item), session);
+        page_.emplace_back(std::move(id), std::move(item), &session);
     }
 
     // The next page is the same request with the cursor; the `next` URL

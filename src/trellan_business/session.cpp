@@ -275,25 +275,19 @@ std::string param_text(const Json& value) {
 std::string encode_segment(const std::string& segment) { return percent_encode(segment, false); }
 
 namespace {
-Session*& default_slot() {
-    static Session* session = nullptr;
-    return session;
-}
-}  // namespace
-
-namespace {
 SessionProvider& provider_slot() {
-    static SessionProvider provider = nullptr;
+    static SessionProvider provider;
     return provider;
 }
 }  // namespace
 
-Session* default_session() {
-    if (!default_slot() && provider_slot()) default_slot() = &provider_slot()();
-    return default_slot();
+void set_session_provider(SessionProvider provider) { provider_slot() = std::move(provider); }
+
+Session& current_session() {
+    Session* session = provider_slot() ? provider_slot()() : nullptr;
+    if (!session) throw NoSessionError();
+    return *session;
 }
-void set_default_session(Session* session) { default_slot() = session; }
-void set_session_provider(SessionProvider provider) { provider_slot() = provider; }
 
 struct Session::Impl {
     CURL* easy = nullptr;

@@ -1,6 +1,7 @@
 // The one HTTP session of a run (libcurl, one kept-alive connection).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -94,12 +95,12 @@ std::string param_text(const Json& value);
 // Percent-encodes one path segment (unreserved characters but '.' stay).
 std::string encode_segment(const std::string& segment);
 
-// The process-wide default session used by objects built from an id alone.
-// When none is set, the provider (if one is installed) makes it on first use,
-// so an object built from an id never finds itself without a session.
-using SessionProvider = Session& (*)();
-Session* default_session();
-void set_default_session(Session* session);
+// Objects built from an id alone reach the run's one session through the
+// provider the run installs: it makes the session on first use and gives
+// nullptr when none can be made (no access token).
+using SessionProvider = std::function<Session*()>;
 void set_session_provider(SessionProvider provider);
+// The provided session; NoSessionError when there is none.
+Session& current_session();
 
 }  // namespace trellan_business

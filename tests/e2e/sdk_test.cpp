@@ -52,17 +52,17 @@ protected:
         }
     }
 
-    // An in-process session on the fake server, also the default session.
+    // An in-process session on the fake server, also the provided session.
     tb::Session& session(long timeout = 60) {
         tb::SessionSettings settings{server->token(), server->base_url(), timeout,
                                      std::string("zelto-ads/") + ZELTO_VERSION};
         sdk_ = std::make_unique<tb::Session>(settings);
-        tb::set_default_session(sdk_.get());
+        tb::set_session_provider([this] { return sdk_.get(); });
         return *sdk_;
     }
 
     void TearDown() override {
-        tb::set_default_session(nullptr);
+        tb::set_session_provider(nullptr);
         sdk_.reset();
         E2E::TearDown();
     }

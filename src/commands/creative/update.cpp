@@ -25,7 +25,6 @@ void creative_update(const Context& ctx, const UpdateValues& v) {
     }
 
     tb::AdCreative creative = guarded([&] {
-        api::get_api();
         tb::AdCreative object(v.creative_id);
         object.api_get(CREATIVE_FIELDS);
         return object;
