@@ -3,6 +3,9 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
+# WERROR=1 turns compiler warnings into errors (CI).
+WERROR ?= 0
+CONFIGURE := cmake --preset $(PRESET) -DZELTO_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
 # Fuzzing: each target of tests/fuzz runs this many seconds.
 FUZZ_SECONDS ?= 60
@@ -14,16 +17,19 @@ deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	cmake --preset $(PRESET) >/dev/null
+	$(CONFIGURE) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
 asan-test:
-	$(MAKE) test PRESET=asan
+	$(MAKE) test PRESET=asan WERROR=$(WERROR)
 
-demo: build
+# The demo needs only the tool and the fake server, not the test suite.
+demo: deps
+	$(CONFIGURE) >/dev/null
+	cmake --build --preset $(PRESET) -j $(JOBS) --target zelto fake_velquor_server
 	@bash scripts/demo.sh $(BUILD)
 
 bench: build

@@ -20,7 +20,8 @@ constexpr std::size_t kMaxRefusalBytes = 1u << 20;
 // for a whole walk of pages).
 struct Hold : json_value::Hold {
     Hold() : json_value::Hold{0, kMaxHeldBytes} {}
-    Hold(std::size_t used, std::size_t limit) : json_value::Hold{used, limit} {}
+    Hold(std::size_t used_bytes, std::size_t limit_bytes)
+        : json_value::Hold{used_bytes, limit_bytes} {}
 };
 
 using ReadAnswer = json_value::Read;
