@@ -99,18 +99,6 @@ std::string join(const Strings& items, const std::string& separator) {
     return text;
 }
 
-facility::Option limit_option(const std::string& plural, long long default_limit) {
-    return facility::Option::integer({"-l", "--limit"},
-                                     "Maximum number of " + plural + " to return.")
-        .def(std::to_string(default_limit));
-}
-
-facility::Option force_option() {
-    return facility::Option::flag({"-f", "--force"}, "Skip confirmation prompt.");
-}
-
-facility::Option fields_option() { return facility::Option::text({"--fields"}, FIELDS_HELP); }
-
 std::shared_ptr<facility::Command> declare_get(const std::string& help,
                                                const std::string& id_metavar,
                                                void (*body)(const Context&, const GetValues&),

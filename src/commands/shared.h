@@ -103,12 +103,6 @@ std::shared_ptr<facility::Command> declare_delete(const std::string& help,
                                                   void (*body)(const Context&,
                                                                const DeleteValues&));
 
-// Temporary: the same three options unbound, for the groups that still read
-// their values by name (see facility::Values). They go with that path.
-facility::Option limit_option(const std::string& plural, long long default_limit);
-facility::Option force_option();
-facility::Option fields_option();
-
 // ---------------------------------------------------------------------------
 // Ending the run
 

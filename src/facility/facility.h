@@ -35,10 +35,8 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -92,7 +90,6 @@ class ArgumentBuilder;
 struct Option {
     std::vector<std::string> names;      // e.g. {"-l", "--limit"}
     std::vector<std::string> off_names;  // FlagPair: e.g. {"--no-x"}
-    std::string param;                   // defaults to the longest name, '-' -> '_'
     Type type = Type::Text;
     std::vector<std::string> choices;
     bool ignore_case = false;
@@ -126,8 +123,7 @@ struct Option {
 };
 
 struct Argument {
-    std::string param;    // e.g. "campaign_id"
-    std::string metavar;  // e.g. "CAMPAIGN_ID"; defaults to upper-cased param
+    std::string metavar;  // e.g. "CAMPAIGN_ID"
     bool required = true;
     Type type = Type::Text;
 
@@ -266,14 +262,6 @@ public:
                 }};
     }
 
-    // For the untyped path only (see Values below).
-    OptionBuilder dest(std::string param_name) const {
-        Option o = option_;
-        o.param = std::move(param_name);
-        return OptionBuilder(std::move(o));
-    }
-    operator Option() const { return option_; }
-
 private:
     Option option_;
 };
@@ -325,8 +313,8 @@ struct Command {
     Command(std::string name, std::string help, bool is_group = false)
         : name(std::move(name)), help(std::move(help)), group(is_group) {}
 
-    Command& add(Option option);
-    Command& add(Argument argument);
+    // Options and arguments come only through Declared, which binds each to
+    // the field it fills.
     Command& add(std::shared_ptr<Command> child);
 };
 
@@ -365,12 +353,12 @@ public:
         : command_(std::move(command)), fills_(std::move(fills)) {}
 
     Declared& add(BoundOption<V> bound) {
-        command_->add(std::move(bound.option));
+        command_->options.push_back(std::move(bound.option));
         fills_->add(false, command_->options.size() - 1, std::move(bound.fill));
         return *this;
     }
     Declared& add(BoundArgument<V> bound) {
-        command_->add(std::move(bound.argument));
+        command_->arguments.push_back(std::move(bound.argument));
         fills_->add(true, command_->arguments.size() - 1, std::move(bound.fill));
         return *this;
     }
@@ -429,46 +417,6 @@ Declared<V> group(std::string name, std::string help, Callback callback) {
 
 // A group without options of its own.
 std::shared_ptr<Command> group(std::string name, std::string help);
-
-// ---------------------------------------------------------------------------
-// Temporary: the untyped path, for the groups whose bodies still read their
-// values by parameter name. It goes once every group binds its options with
-// .into(): Values and its reads, Body, command(name, help, Body), and the
-// builders' dest() and conversion to Option (which let such a group add an
-// unbound Option to its Command).
-
-// The values a command received, by parameter name. Asking for a name the
-// command does not declare is a programming error: it throws
-// std::logic_error, so a misspelt name fails at once instead of reading as
-// "not given".
-class Values {
-public:
-    Values(const Command& command, const Received& received);
-
-    // Text of an option or argument (choices in declared form, files absolute);
-    // nullopt when neither given, nor from the environment, nor defaulted.
-    std::optional<std::string> text(const std::string& param) const;
-    std::optional<long long> integer(const std::string& param) const;
-    // The value of an option that always has one (a default, or required):
-    // its absence is a programming error (std::logic_error).
-    std::string required_text(const std::string& param) const;
-    long long required_integer(const std::string& param) const;
-    bool flag(const std::string& param) const;                     // Flag
-    std::optional<bool> toggle(const std::string& param) const;    // FlagPair
-    std::vector<std::string> all(const std::string& param) const;  // repeatable
-
-private:
-    void check(const std::string& param) const;
-
-    std::map<std::string, std::vector<std::string>> values_;
-    std::set<std::string> declared_;
-};
-
-using Body = std::function<void(Context&, const Values&)>;
-
-std::shared_ptr<Command> command(std::string name, std::string help, Body body);
-
-// ---------------------------------------------------------------------------
 
 // Raised by a body for a bad parameter: printed like the parser's own errors
 // (usage line, hint, "Error: ..."), status 2.

@@ -576,6 +576,11 @@ template <class V, class Bound>
 concept adds = requires(Declared<V>& d, Bound b) {
     d.add(b);
 };
+// A group declared without a values struct takes commands, nothing else.
+template <class Declaration>
+concept plain_group_adds = requires(Command& c, Declaration d) {
+    c.add(d);
+};
 
 using Text = decltype(Option::text({}, ""));
 using TextDefault = decltype(Option::text({}, "").def("x"));
@@ -625,6 +630,9 @@ static_assert(made_optional<Arg> && !made_optional<ArgOptional>);
 static_assert(adds<Fields, BoundOption<Fields>> && !adds<Fields, BoundOption<OtherFields>>);
 static_assert(adds<Fields, BoundArgument<Fields>> && !adds<Fields, BoundArgument<OtherFields>>);
 static_assert(!adds<Fields, Option> && !adds<Fields, Text>);
+static_assert(!plain_group_adds<Option> && !plain_group_adds<Text> && !plain_group_adds<Argument>);
+static_assert(!plain_group_adds<Arg> && !plain_group_adds<BoundOption<Fields>>);
+static_assert(plain_group_adds<std::shared_ptr<Command>>);
 
 // ---------------------------------------------------------------------------
 // help layout
@@ -769,35 +777,6 @@ TEST(FacilityConfirm, AnswersAndAbort) {
         EXPECT_EQ(s.err(), c.err) << c.input;
         EXPECT_EQ(s.out(), "");
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The temporary untyped path, while groups still read values by name.
-TEST(FacilityValues, UndeclaredNamesFailLoudly) {
-    std::string seen;
-    auto root = std::make_shared<Command>("cli", "Root.", true);
-    auto cmd = command("cmd", "Command.", [&](Context&, const Values& v) {
-        seen = v.required_text("name") + "/" + std::to_string(v.required_integer("limit"));
-        EXPECT_THROW(v.text("nmae"), std::logic_error);
-        EXPECT_THROW(v.integer("limt"), std::logic_error);
-        EXPECT_THROW(v.flag("forse"), std::logic_error);
-        EXPECT_THROW(v.all("tags"), std::logic_error);
-        // Declared but without a value: the optional getters say "not given",
-        // the required ones treat it as a programming error.
-        EXPECT_EQ(v.text("other"), std::nullopt);
-        EXPECT_THROW(v.required_text("other"), std::logic_error);
-    });
-    cmd->add(Option::text({"--name"}, "Name.").req());
-    cmd->add(Option::integer({"--limit"}, "Limit.").def("25"));
-    cmd->add(Option::text({"--other"}, "Other."));
-    root->add(cmd);
-    Streams s;
-    Context ctx;
-    EXPECT_EQ(facility::main(*root, ctx, "prog", {"cmd", "--name", "n"}), 0) << s.err();
-    EXPECT_EQ(seen, "n/25");
 }
 
 }  // namespace
