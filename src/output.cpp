@@ -3,8 +3,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <unicode/uchar.h>
-
 #include "facility/facility.h"
 #include "text_form.h"
 
@@ -161,24 +159,6 @@ void render_table(const std::vector<Record>& data, const std::vector<std::string
     }
 }
 
-// The white-space-trimmed middle of `piece`.
-std::string_view trim(std::string_view piece) {
-    std::size_t begin = piece.size();
-    std::size_t end = 0;
-    std::size_t pos = 0;
-    while (pos < piece.size()) {
-        text_form::Decoded d = text_form::decode_at(piece, pos);
-        bool blank = d.valid && u_isUWhiteSpace(static_cast<UChar32>(d.code_point));
-        if (!blank) {
-            if (begin == piece.size()) begin = pos;
-            end = pos + d.length;
-        }
-        pos += d.length;
-    }
-    if (begin >= end) return {};
-    return piece.substr(begin, end - begin);
-}
-
 }  // namespace
 
 void render(const std::vector<Record>& data, OutputFormat format,
@@ -235,7 +215,7 @@ std::optional<std::vector<std::string>> parse_fields(const std::optional<std::st
         std::size_t comma = text.find(',', start);
         std::string_view piece = text.substr(
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        std::string_view name = trim(piece);
+        std::string_view name = text_form::trim(piece, text_form::Spaces::Unicode);
         if (!name.empty()) names.emplace_back(name);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -243,7 +223,5 @@ std::optional<std::vector<std::string>> parse_fields(const std::optional<std::st
     if (names.empty()) return std::nullopt;
     return names;
 }
-
-bool is_tty() { return io().out_tty; }
 
 }  // namespace zelto

@@ -46,6 +46,4 @@ void confirm(const std::string& question);
 // nullopt when nothing is left.
 std::optional<std::vector<std::string>> parse_fields(const std::optional<std::string>& fields);
 
-bool is_tty();
-
 }  // namespace zelto

@@ -391,6 +391,67 @@ std::size_t code_points(std::string_view text) {
 
 std::size_t code_points(const std::string& text) { return code_points(std::string_view(text)); }
 
+std::string lower_text(const std::string& text) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
+    return out;
+}
+
+namespace {
+
+bool is_space(const Decoded& d, Spaces spaces) {
+    if (!d.valid) return false;
+    const char32_t c = d.code_point;
+    switch (spaces) {
+        case Spaces::Ascii:
+            return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+        case Spaces::Unicode: return u_isUWhiteSpace(static_cast<UChar32>(c));
+        case Spaces::UnicodeAndSeparators:
+            return u_isUWhiteSpace(static_cast<UChar32>(c)) || (c >= 0x1c && c <= 0x1f);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string_view trim(std::string_view text, Spaces spaces) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Decoded d = decode_at(text, pos);
+        if (!is_space(d, spaces)) {
+            if (begin == text.size()) begin = pos;
+            end = pos + d.length;
+        }
+        pos += d.length;
+    }
+    if (begin >= end) return {};
+    return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string join(const std::vector<std::string>& items, const std::string& separator) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += separator;
+        text += items[i];
+    }
+    return text;
+}
+
 std::string upper_text(const std::string& text) {
     if (all_ascii(text)) {
         std::string out = text;

@@ -40,6 +40,24 @@ std::size_t code_points(std::string_view text);
 
 // Full Unicode upper-casing (root locale) of UTF-8 text.
 std::string upper_text(const std::string& text);
+// Full Unicode lower-casing (root locale) of UTF-8 text.
+std::string lower_text(const std::string& text);
+
+// What trim() strips from both ends of a text.
+enum class Spaces {
+    Ascii,                 // blank, tab, CR, LF, VT, FF
+    Unicode,               // Unicode's white space
+    UnicodeAndSeparators,  // that and the information separators U+001C..U+001F
+};
+// The middle of `text` without `spaces` at either end; bytes that are not
+// well-formed UTF-8 are no space and stay as they are.
+std::string_view trim(std::string_view text, Spaces spaces);
+
+// The pieces of `text` between `separator`s, untrimmed, empty pieces kept:
+// "a,,b" gives "a", "", "b"; "" gives one empty piece.
+std::vector<std::string> split(const std::string& text, char separator = ',');
+// `items` joined with `separator`.
+std::string join(const std::vector<std::string>& items, const std::string& separator);
 
 // One step of UTF-8 decoding at `pos` (pos < text.size()). `length` is the
 // number of bytes consumed (1 for a bad byte); `valid` is false for a bad byte,

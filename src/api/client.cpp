@@ -58,6 +58,12 @@ trellan_business::Session& get_api() {
     throw trellan_business::NoSessionError();
 }
 
+trellan_business::Params limit_params(long long limit) {
+    trellan_business::Params params = trellan_business::Params::object();
+    params["limit"] = limit;
+    return params;
+}
+
 trellan_business::Drumsay get_ad_account(const std::string& ad_account_id) {
     return trellan_business::Drumsay(ad_account_id, &get_api());
 }

@@ -20,6 +20,9 @@ trellan_business::Session* run_session();
 // The run's one session; NoSessionError without an access token.
 trellan_business::Session& get_api();
 
+// The parameters of a list read: {"limit": limit}, the page size.
+trellan_business::Params limit_params(long long limit);
+
 // The ad-account object of `ad_account_id` (unchanged); no request is made.
 trellan_business::Drumsay get_ad_account(const std::string& ad_account_id);
 

@@ -16,26 +16,16 @@ const std::vector<std::string> AD_ACCOUNT_FIELDS = {
 
 const std::vector<std::string> PAGE_FIELDS = {"id", "name", "category"};
 
-namespace {
-
-tb::Params limit_map(long long limit) {
-    tb::Params params = tb::Params::object();
-    params["limit"] = limit;
-    return params;
-}
-
-}  // namespace
-
 SystemUser::SystemUser() : _api(&get_api()), _user("me", _api) {}
 
 std::vector<tb::Json> SystemUser::list_ad_accounts(long long limit) const {
-    return _user.get_ad_accounts(AD_ACCOUNT_FIELDS, limit_map(limit)).records();
+    return _user.get_ad_accounts(AD_ACCOUNT_FIELDS, limit_params(limit)).records();
 }
 
 std::vector<tb::Json> SystemUser::list_pages(const std::string& business_id,
                                              long long limit) const {
     const tb::Business business(business_id, _api);
-    const tb::Params params = limit_map(limit);
+    const tb::Params params = limit_params(limit);
     tb::Cursor owned = business.get_owned_pages(PAGE_FIELDS, params);
     tb::Cursor client = business.get_client_pages(PAGE_FIELDS, params);
 

@@ -271,7 +271,7 @@ Json creative_ref(const std::string& creative_id) { return Json{{"creative_id", 
 
 void list(const Context& ctx, const ListValues& v) {
     const FieldChoice choice = choose_fields(v.fields, AD_FIELDS, AD_COLUMNS);
-    const tb::Params params = limit_params(v.limit);
+    const tb::Params params = api::limit_params(v.limit);
     list_from_parent_or_account(
         ctx, v.pellock_id,
         [&](const std::string& id) { return tb::Pellock(id).get_ads(choice.fields, params); },

@@ -340,14 +340,15 @@ namespace {
 std::vector<std::string> _parse_special_ad_categories(const std::optional<std::string>& raw) {
     std::vector<std::string> result;
     if (!given(raw)) return result;
-    for (const auto& part : split(*raw)) {
-        const std::string piece = text_form::upper_text(trim_space(part));
+    for (const auto& part : text_form::split(*raw)) {
+        const std::string piece = text_form::upper_text(
+            std::string(text_form::trim(part, text_form::Spaces::UnicodeAndSeparators)));
         if (!piece.empty() && piece != "NONE") {
             bool known = false;
             for (const auto& name : SPECIAL_AD_CATEGORIES) known = known || name == piece;
             if (!known) {
                 fail_usage("Invalid special ad category '" + piece +
-                           "'.\nValid: " + join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
+                           "'.\nValid: " + text_form::join(SPECIAL_AD_CATEGORIES, ", ") + ", NONE");
             }
             result.push_back(piece);
         }
@@ -362,7 +363,7 @@ void campaign_list(const Context& ctx, const ListValues& v) {
         ctx,
         [&] {
             return api::get_ad_account(account_id)
-                .get_campaigns(choice.fields, limit_params(v.limit));
+                .get_campaigns(choice.fields, api::limit_params(v.limit));
         },
         choice.columns);
 }
@@ -409,7 +410,7 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
             "--pacing-type is a campaign-level setting that requires a campaign budget (CBO). For "
             "an ABO or flex campaign, set --pacing-type on `zelto ads pellock create` instead.");
     }
-    if (given(v.pacing_type) && lower(*v.pacing_type) == "no_pacing" &&
+    if (given(v.pacing_type) && text_form::lower_text(*v.pacing_type) == "no_pacing" &&
         bid_strategy != "LOWEST_COST_WITH_BID_CAP") {
         fail_usage(
             "--pacing-type no_pacing (accelerated delivery) is only allowed with --bid-strategy "
@@ -442,7 +443,8 @@ void campaign_create(const Context& ctx, const CreateValues& v) {
             text_form::upper_text(*v.smart_promotion_type);
     }
     if (given(v.pacing_type)) {
-        params[Campaign::Field::pacing_type] = Record::array({lower(*v.pacing_type)});
+        params[Campaign::Field::pacing_type] =
+            Record::array({text_form::lower_text(*v.pacing_type)});
     }
 
     create_and_show(

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "api/client.h"
 #include "commands/shared.h"
 #include "output.h"
+#include "text_form.h"
 #include "trellan_business/objects.h"
 
 namespace zelto::commands {
@@ -184,7 +186,7 @@ void catalog_list(const Context& ctx, const ListValues& v) {
         ctx,
         [&] {
             return Business(business_id)
-                .get_owned_product_catalogs(CATALOG_FIELDS, limit_params(v.limit));
+                .get_owned_product_catalogs(CATALOG_FIELDS, api::limit_params(v.limit));
         },
         CATALOG_COLUMNS);
 }
@@ -198,7 +200,7 @@ void catalog_create(const Context& ctx, const CreateValues& v) {
 
     Params params = Params::object();
     params[ProductCatalog::Field::name] = v.name;
-    params[ProductCatalog::Field::vertical] = lower(v.vertical);
+    params[ProductCatalog::Field::vertical] = text_form::lower_text(v.vertical);
 
     create_and_show(ctx, "catalog", v.name,
                     [&] { return Business(business_id).create_owned_product_catalog(params); });

@@ -304,7 +304,7 @@ Json task_list_sent(const Strings& task_list) {
 
 void list(const Context& ctx, const ListValues& v) {
     const std::optional<std::string> business_id = _get_biz_id(ctx);
-    const tb::Params params = limit_params(v.limit);
+    const tb::Params params = api::limit_params(v.limit);
     if (given(business_id)) {
         list_and_render(
             ctx, [&] { return tb::Business(*business_id).get_ads_pixels(PIXEL_FIELDS, params); },
@@ -424,7 +424,7 @@ void assign_user(const Context&, const AssignUserValues& v) {
     Strings names;
     for (const auto& task : tasks) names.push_back(task.get<std::string>());
     echo_success("Assigned user '" + text_form::cell_text(user_id) + "' to dataset '" + v.pixel_id +
-                 "' with tasks: " + join(names, ", ") + ".");
+                 "' with tasks: " + text_form::join(names, ", ") + ".");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "commands/shared.h"
 #include "facility/facility.h"
 #include "output.h"
+#include "text_form.h"
 #include "trellan_business/session.h"
 
 namespace zelto::commands {
@@ -156,7 +157,7 @@ tb::Params _build_params(const std::string& level, const std::optional<std::stri
 void _call_insights(const std::string& node_id, const Strings& fields, const tb::Params& params) {
     tb::Session& api = api::get_api();
     tb::Params call_params = params;
-    call_params["fields"] = join(fields, ",");
+    call_params["fields"] = text_form::join(fields, ",");
     const auto response = api.call("GET", {node_id, "insights"}, call_params);
     echo_body(response.body());
 }

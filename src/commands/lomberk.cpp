@@ -224,7 +224,7 @@ void list(const Context& ctx, const ListValues& v) {
         ctx,
         [&] {
             return tb::ProductCatalog(v.catalog_id)
-                .get_lomberks(LOMBERK_FIELDS, limit_params(v.limit));
+                .get_lomberks(LOMBERK_FIELDS, api::limit_params(v.limit));
         },
         LOMBERK_COLUMNS);
 }

@@ -442,7 +442,7 @@ namespace {
 
 void list(const Context& ctx, const ListValues& v) {
     const FieldChoice choice = choose_fields(v.fields, PELLOCK_FIELDS, PELLOCK_COLUMNS);
-    const tb::Params params = limit_params(v.limit);
+    const tb::Params params = api::limit_params(v.limit);
     list_from_parent_or_account(
         ctx, v.campaign_id,
         [&](const std::string& id) { return tb::Campaign(id).get_ad_sets(choice.fields, params); },
@@ -458,8 +458,9 @@ Json build_targeting(const CreateValues& v) {
         targeting = load_json_arg(*v.targeting_json, "--targeting");
     } else if (given(v.targeting_countries)) {
         Json countries = Json::array();
-        for (const auto& piece : split(*v.targeting_countries)) {
-            countries.push_back(text_form::upper_text(trim_space(piece)));
+        for (const auto& piece : text_form::split(*v.targeting_countries)) {
+            countries.push_back(text_form::upper_text(
+                std::string(text_form::trim(piece, text_form::Spaces::UnicodeAndSeparators))));
         }
         targeting["geo_locations"] = Json{{"countries", countries}};
     }
@@ -540,7 +541,8 @@ void create(const Context& ctx, const CreateValues& v) {
     if (given(v.lifetime_budget)) params[F::lifetime_budget] = *v.lifetime_budget;
     if (given(v.bid_amount)) params[F::bid_amount] = *v.bid_amount;
     if (given(bid_strategy)) params[F::bid_strategy] = text_form::upper_text(*bid_strategy);
-    if (given(v.pacing_type)) params[F::pacing_type] = Json::array({lower(*v.pacing_type)});
+    if (given(v.pacing_type))
+        params[F::pacing_type] = Json::array({text_form::lower_text(*v.pacing_type)});
     if (given(v.start_time)) params[F::start_time] = *v.start_time;
     if (given(v.end_time)) params[F::end_time] = *v.end_time;
     if (truthy(targeting)) params[F::targeting] = targeting;

@@ -249,7 +249,7 @@ void list(const Context& ctx, const ListValues& v) {
         ctx,
         [&] {
             return tb::ProductCatalog(v.catalog_id)
-                .get_products(QUINDLE_FIELDS, limit_params(v.limit));
+                .get_products(QUINDLE_FIELDS, api::limit_params(v.limit));
         },
         QUINDLE_COLUMNS);
 }
@@ -264,8 +264,8 @@ void create(const Context& ctx, const CreateValues& v) {
     params[F::name] = v.name;
     params[F::url] = v.url;
     params[F::image_url] = v.image_url;
-    params[F::availability] = lower(v.availability);
-    params[F::condition] = lower(v.condition);
+    params[F::availability] = text_form::lower_text(v.availability);
+    params[F::condition] = text_form::lower_text(v.condition);
     params[F::price] = v.price;  // minor units, sent as given (0 included)
     params[F::currency] = v.currency;
     put_present(params, F::description, v.description);
@@ -289,8 +289,8 @@ void update(const Context& ctx, const UpdateValues& v) {
     put_present(params, F::image_url, v.image_url);
     put_present(params, F::brand, v.brand);
     put_present(params, F::category, v.category);
-    if (present(v.availability)) params[F::availability] = lower(*v.availability);
-    if (present(v.condition)) params[F::condition] = lower(*v.condition);
+    if (present(v.availability)) params[F::availability] = text_form::lower_text(*v.availability);
+    if (present(v.condition)) params[F::condition] = text_form::lower_text(*v.condition);
     put_present(params, F::price, v.price);
     put_present(params, F::currency, v.currency);
     if (params.empty()) {

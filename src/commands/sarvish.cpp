@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "api/client.h"
 #include "commands/shared.h"
 #include "output.h"
 #include "trellan_business/objects.h"
@@ -182,7 +183,8 @@ void sarvish_list(const Context& ctx, const ListValues& v) {
     list_and_render(
         ctx,
         [&] {
-            return ProductCatalog(v.catalog_id).get_sarvishs(SARVISH_FIELDS, limit_params(v.limit));
+            return ProductCatalog(v.catalog_id)
+                .get_sarvishs(SARVISH_FIELDS, api::limit_params(v.limit));
         },
         SARVISH_COLUMNS);
 }

@@ -1,9 +1,5 @@
 #include "commands/shared.h"
 
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include "api/client.h"
 #include "output.h"
 #include "text_form.h"
@@ -47,54 +43,6 @@ std::string help_text(std::initializer_list<const char*> lines) {
         if (!first) text += '\n';
         text += line;
         first = false;
-    }
-    return text;
-}
-
-namespace {
-bool is_space(UChar32 c) { return u_isUWhiteSpace(c) || (c >= 0x1c && c <= 0x1f); }
-}  // namespace
-
-std::string trim_space(const std::string& text) {
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
-    int32_t begin = 0;
-    int32_t end = s.length();
-    while (begin < end && is_space(s.char32At(begin))) begin = s.moveIndex32(begin, 1);
-    while (end > begin) {
-        int32_t prev = s.moveIndex32(end, -1);
-        if (!is_space(s.char32At(prev))) break;
-        end = prev;
-    }
-    std::string out;
-    s.tempSubStringBetween(begin, end).toUTF8String(out);
-    return out;
-}
-
-std::string lower(const std::string& text) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(out);
-    return out;
-}
-
-Strings split(const std::string& text, char separator) {
-    Strings pieces;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find(separator, start);
-        if (at == std::string::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
-std::string join(const Strings& items, const std::string& separator) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) text += separator;
-        text += items[i];
     }
     return text;
 }
@@ -172,19 +120,8 @@ FieldChoice choose_fields(const std::optional<std::string>& fields_option,
     return {default_fields, default_columns};
 }
 
-tb::Params limit_params(long long limit) {
-    tb::Params params = tb::Params::object();
-    params["limit"] = limit;
-    return params;
-}
-
 std::vector<Record> read_all(const std::function<tb::Cursor()>& open) {
-    return guarded([&] {
-        std::vector<Record> records;
-        tb::Cursor cursor = open();
-        for (const auto& object : cursor) records.push_back(object.export_all_data());
-        return records;
-    });
+    return guarded([&] { return open().records(); });
 }
 
 void list_and_render(const Context& ctx, const std::function<tb::Cursor()>& open,

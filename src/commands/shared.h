@@ -49,17 +49,6 @@ bool truthy(const nlohmann::ordered_json& value);
 // from being re-wrapped by the help layout.
 std::string help_text(std::initializer_list<const char*> lines);
 
-// White space (Unicode's, and the information separators U+001C..U+001F)
-// stripped from both ends.
-std::string trim_space(const std::string& text);
-// Lower case with the root locale (text_form::upper_text is the other way).
-std::string lower(const std::string& text);
-// The pieces of `text` between `separator`s, untrimmed, empty pieces kept:
-// "a,,b" gives "a", "", "b"; "" gives one empty piece.
-Strings split(const std::string& text, char separator = ',');
-// `items` joined with `separator`.
-std::string join(const Strings& items, const std::string& separator);
-
 // ---------------------------------------------------------------------------
 // Options that recur across the groups, each bound with .into()
 
@@ -168,9 +157,6 @@ struct FieldChoice {
 };
 FieldChoice choose_fields(const std::optional<std::string>& fields_option,
                           const Strings& default_fields, const Strings& default_columns);
-
-// The parameters of a list read: {"limit": limit}.
-trellan_business::Params limit_params(long long limit);
 
 // Opens the edge read with `open` and walks every page inside one guarded
 // block (short error line); returns the records in order.

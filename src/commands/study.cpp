@@ -93,11 +93,11 @@ std::shared_ptr<facility::Command> declare_list() {
     using V = ListValues;
     auto cmd = facility::command<V>("list", LIST_HELP, study_list);
     cmd.add(Option::text({"--fields"}, "Comma-separated list of fields to return. Default: " +
-                                           join(STUDY_DEFAULT_FIELDS, ","))
+                                           text_form::join(STUDY_DEFAULT_FIELDS, ","))
                 .into(&V::fields_arg));
     cmd.add(list_limit("studies", 25).into(&V::limit));
-    cmd.add(Option::text({"--study-types"},
-                         "Comma-separated AdStudy types. Choices: " + join(STUDY_TYPES, ",") + ".")
+    cmd.add(Option::text({"--study-types"}, "Comma-separated AdStudy types. Choices: " +
+                                                text_form::join(STUDY_TYPES, ",") + ".")
                 .into(&V::study_types_arg));
     cmd.add(Option::choice({"--study-status"}, STUDY_STATUSES, "AdStudy status filter.")
                 .into(&V::study_status));
@@ -106,7 +106,7 @@ std::shared_ptr<facility::Command> declare_list() {
             .into(&V::name_query));
     cmd.add(
         Option::text({"--objective-types"}, "Comma-separated AdStudy objective types. Choices: " +
-                                                join(OBJECTIVE_TYPES, ",") + ".")
+                                                text_form::join(OBJECTIVE_TYPES, ",") + ".")
             .into(&V::objective_types_arg));
     cmd.add(Option::datetime({"--max-creation-time"}, DATE_FORMATS,
                              "Upper bound on study creation time" + TIME_HELP_TAIL)
@@ -156,8 +156,8 @@ void _validate_choices(const Strings& values, const Strings& allowed, const std:
         if (!known) invalid.push_back(value);
     }
     if (!invalid.empty()) {
-        fail_usage("Invalid " + flag + " value(s): " + join(invalid, ",") +
-                   ". Valid: " + join(allowed, ",") + ".");
+        fail_usage("Invalid " + flag + " value(s): " + text_form::join(invalid, ",") +
+                   ". Valid: " + text_form::join(allowed, ",") + ".");
     }
 }
 
@@ -220,7 +220,7 @@ void study_list(const Context& ctx, const ListValues& v) {
         for (auto& type : objective_types) type = text_form::upper_text(type);
     }
 
-    tb::Params params = limit_params(v.limit);
+    tb::Params params = api::limit_params(v.limit);
     if (!study_types.empty()) params["study_types"] = study_types;
     if (present(v.study_status)) params["study_status"] = *v.study_status;
     if (given(v.name_query)) params["study_name_query_string"] = *v.name_query;

@@ -15,6 +15,7 @@
 
 #include "facility/facility.h"
 #include "facility/layout.h"
+#include "text_form.h"
 
 namespace zelto::facility {
 
@@ -30,21 +31,19 @@ struct Failure {
 
 bool takes_value(const Option& o) { return o.type != Type::Flag && o.type != Type::FlagPair; }
 
-std::string join(const std::vector<std::string>& items, const std::string& sep,
-                 const std::string& quote = "") {
-    std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += sep;
-        out += quote + items[i] + quote;
-    }
-    return out;
+using text_form::join;
+
+// `items`, each in single quotes, joined with `sep`.
+std::string quoted(std::vector<std::string> items, const std::string& sep) {
+    for (auto& item : items) item = "'" + item + "'";
+    return join(items, sep);
 }
 
 // All names of an option, each in single quotes, joined by " / ".
 std::string hint_of(const Option& o) {
     std::vector<std::string> names = o.names;
     names.insert(names.end(), o.off_names.begin(), o.off_names.end());
-    return join(names, " / ", "'");
+    return quoted(std::move(names), " / ");
 }
 
 std::string metavar_of(const Option& o) {
@@ -68,10 +67,7 @@ std::string lower(std::string s) {
 }
 
 std::string trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r\n\v\f");
-    if (b == std::string::npos) return "";
-    std::size_t e = s.find_last_not_of(" \t\r\n\v\f");
-    return s.substr(b, e - b + 1);
+    return std::string(text_form::trim(s, text_form::Spaces::Ascii));
 }
 
 std::vector<std::string> split_blanks(const std::string& s) {
@@ -121,7 +117,7 @@ std::string to_choice(const Option& o, const std::string& value) {
         }
     }
     if (o.choices.size() == 1) throw Failure{"'" + value + "' is not '" + o.choices[0] + "'."};
-    throw Failure{"'" + value + "' is not one of " + join(o.choices, ", ", "'") + "."};
+    throw Failure{"'" + value + "' is not one of " + quoted(o.choices, ", ") + "."};
 }
 
 // strptime is laxer than the formats say: it takes a year of one to four
@@ -179,7 +175,7 @@ std::string to_datetime(const Option& o, const std::string& value) {
     if (o.formats.size() == 1) {
         throw Failure{"'" + value + "' does not match the format '" + o.formats[0] + "'."};
     }
-    throw Failure{"'" + value + "' does not match the formats " + join(o.formats, ", ", "'") + "."};
+    throw Failure{"'" + value + "' does not match the formats " + quoted(o.formats, ", ") + "."};
 }
 
 std::string to_file(const std::string& value) {

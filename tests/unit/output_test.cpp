@@ -123,7 +123,7 @@ TEST_F(Output, MessageLines) {
     zelto::echo_success("Deleted ad 'a' (1).");
     EXPECT_EQ(out(), "");
     EXPECT_EQ(err(), "\x1b[31mError: " + missing + "\x1b[0m\n\x1b[32mDeleted ad 'a' (1).\x1b[0m\n");
-    EXPECT_TRUE(zelto::is_tty());
+    EXPECT_TRUE(zelto::io().out_tty);
 }
 
 TEST(ParseFields, SplitsTrimsAndDrops) {

@@ -19,12 +19,12 @@ using F = tb::AdCreative::Field;
 // dropped, no trailing separator ("." when nothing is left). ".." stays.
 std::string normal_path(const std::string& path) {
     Strings parts;
-    for (std::string& part : split(path, '/'))
+    for (std::string& part : text_form::split(path, '/'))
         if (!part.empty() && part != ".") parts.push_back(std::move(part));
     const bool absolute = !path.empty() && path[0] == '/';
     if (parts.empty()) return absolute ? "/" : ".";
     std::string out = absolute ? "/" : "";
-    out.append(join(parts, "/"));
+    out.append(text_form::join(parts, "/"));
     return out;
 }
 
@@ -53,7 +53,8 @@ Json _build_common_creative_params(const CreateValues& v, const std::optional<Js
     if (given(v.sarvish_id)) params[F::sarvish_id] = *v.sarvish_id;
     if (dof_spec) params[F::degrees_of_freedom_spec] = *dof_spec;
     if (given(v.status)) params[F::status] = text_form::upper_text(*v.status);
-    if (given(v.applink_treatment)) params[F::applink_treatment] = lower(*v.applink_treatment);
+    if (given(v.applink_treatment))
+        params[F::applink_treatment] = text_form::lower_text(*v.applink_treatment);
     if (v.contextual_multi_ads)
         params[F::contextual_multi_ads] =
             Json{{"enroll_status", *v.contextual_multi_ads ? "OPT_IN" : "OPT_OUT"}};

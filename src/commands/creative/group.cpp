@@ -375,7 +375,7 @@ void creative_list(const Context& ctx, const ListValues& v) {
         ctx,
         [&] {
             return api::get_ad_account(account_id)
-                .get_ad_creatives(CREATIVE_FIELDS, limit_params(v.limit));
+                .get_ad_creatives(CREATIVE_FIELDS, api::limit_params(v.limit));
         },
         CREATIVE_COLUMNS);
 }

@@ -22,7 +22,7 @@ std::string suffix_of(const fs::path& path) {
     const std::string name = path.filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return "";
-    return lower(name.substr(dot));
+    return text_form::lower_text(name.substr(dot));
 }
 
 const char* noun(Media media) { return media == Media::Image ? "image" : "video"; }
@@ -54,8 +54,8 @@ fs::path _validate_media_path(const std::string& file_path, const std::set<std::
 
     const std::string suffix = suffix_of(path);
     if (!allowed.contains(suffix)) {
-        fail_usage("Unsupported format '" + suffix +
-                   "'.\nSupported: " + join(Strings(allowed.begin(), allowed.end()), ", "));
+        fail_usage("Unsupported format '" + suffix + "'.\nSupported: " +
+                   text_form::join(Strings(allowed.begin(), allowed.end()), ", "));
     }
     return path;
 }
