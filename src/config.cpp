@@ -113,8 +113,8 @@ void load_config() {
         if (!valid_name(name)) malformed(path, number, "invalid variable name");
         // A '#' after a blank begins a comment, after a quoted value as
         // after a plain one; a '#' inside quotes or inside a word is text.
-        const std::string raw = line.substr(eq + 1);
-        std::string value = trim(raw);
+        const std::string after_eq = line.substr(eq + 1);
+        std::string value = trim(after_eq);
         if (!value.empty() && (value[0] == '"' || value[0] == '\'')) {
             std::size_t close = value.find(value[0], 1);
             if (close == std::string::npos) malformed(path, number, "unterminated quoted value");
@@ -124,7 +124,7 @@ void load_config() {
                 malformed(path, number, "unexpected text after the closing quote");
             value = value.substr(1, close - 1);
         } else {
-            value = trim(without_comment(raw));
+            value = trim(without_comment(after_eq));
         }
         if (value.find('\0') != std::string::npos)
             malformed(path, number, "value holds a NUL character");

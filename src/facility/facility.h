@@ -310,8 +310,8 @@ struct Command {
     std::string version;  // root only: enables --version
 
     Command() = default;
-    Command(std::string name, std::string help, bool is_group = false)
-        : name(std::move(name)), help(std::move(help)), group(is_group) {}
+    Command(std::string command_name, std::string help_text, bool is_group = false)
+        : name(std::move(command_name)), help(std::move(help_text)), group(is_group) {}
 
     // Options and arguments come only through Declared, which binds each to
     // the field it fills.

@@ -430,7 +430,6 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     const bool plain_http = lower(settings.base_url).rfind("http://", 0) == 0;
     Impl& impl = *this;
     ensure_handle(settings);
-    CURL* easy = impl.easy;
     // Resets the options only: the connection cache stays, so the
     // connection is reused.
     curl_easy_reset(easy);
