@@ -211,7 +211,7 @@ void delete_confirmed(tb::Object& object, const DeleteStep& step) {
 }
 
 // ---------------------------------------------------------------------------
-// Catalog-side objects
+// Updates that send what was given
 
 UpdateStep quoted_update(const std::string& kind, const std::string& id, const Strings& fields,
                          const Strings& columns) {

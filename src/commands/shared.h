@@ -226,7 +226,7 @@ struct DeleteStep {
 void delete_confirmed(trellan_business::Object& object, const DeleteStep& step);
 
 // ---------------------------------------------------------------------------
-// Catalog-side objects (product feeds, product items)
+// Updates that send what was given (catalog-side objects, creatives)
 
 // Sets `params[key]` to `value` when the option was given (presence test:
 // empty text and 0 are sent).
@@ -235,9 +235,9 @@ void put_present(trellan_business::Params& params, const char* key, const std::o
     if (value) params[key] = *value;
 }
 
-// The update of a catalog-side object: "Updated <kind> '<id>'.", the error
-// line with the user message, and the sent parameters shown as the one
-// record when the re-read is refused.
+// The update step whose success line quotes the id: "Updated <kind> '<id>'.",
+// the error line with the user message, and the sent parameters shown as the
+// one record when the re-read is refused.
 UpdateStep quoted_update(const std::string& kind, const std::string& id, const Strings& fields,
                          const Strings& columns);
 

@@ -49,11 +49,7 @@ void creative_update(const Context& ctx, const UpdateValues& v) {
     if (params.empty()) fail_usage("No changes to apply.");
 
     update_and_show(ctx, creative, params,
-                    UpdateStep{.success = "Updated creative '" + v.creative_id + "'.",
-                               .fields = CREATIVE_FIELDS,
-                               .columns = CREATIVE_COLUMNS,
-                               .error_line = ApiErrorLine::WithUserMessage,
-                               .params_when_reread_fails = true});
+                    quoted_update("creative", v.creative_id, CREATIVE_FIELDS, CREATIVE_COLUMNS));
 }
 
 }  // namespace zelto::commands::creative
