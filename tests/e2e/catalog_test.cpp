@@ -111,9 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"--business-id", ""},
                                    env_of({{"AD_ACCOUNT_ID", "act_1"}}),
                                    true}),
-    [](const ::testing::TestParamInfo<BusinessCase>& info) {
-        return std::string(info.param.label);
-    });
+    e2e::by_label);
 
 TEST_F(Catalog, NoBusinessStopsBeforeTheCommandsOwnRequests) {
     struct Case {

@@ -53,13 +53,6 @@ std::string at_file(const std::string& path) {
     return value;
 }
 
-// `prefix`, `n` in decimal, `suffix`.
-std::string numbered(const char* prefix, int n, const char* suffix) {
-    std::string name = prefix;
-    name.append(std::to_string(n)).append(suffix);
-    return name;
-}
-
 // The form of a request as one JSON object, in the order sent; values that
 // hold a JSON map or list are parsed.
 Json form_json(const LoggedRequest& request) {
@@ -854,8 +847,8 @@ TEST_F(CreativeCreate, DynamicFeedAndStory) {
 TEST_F(CreativeCreate, DynamicTakesItsLimitsExactly) {
     Args options = {"--page-id", "9", "--link-url", "https://e.example"};
     for (int i = 0; i < 10; ++i) {
-        options.insert(options.end(), {"--images", media.file(numbered("i", i, ".png"))});
-        options.insert(options.end(), {"--videos", media.file(numbered("v", i, ".mp4"))});
+        options.insert(options.end(), {"--images", media.file(e2e::numbered("i", i, ".png"))});
+        options.insert(options.end(), {"--videos", media.file(e2e::numbered("v", i, ".mp4"))});
     }
     for (int i = 0; i < 5; ++i)
         options.insert(options.end(), {"--titles", "T", "--bodies", "B", "--descriptions", "D",

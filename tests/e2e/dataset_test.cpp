@@ -102,7 +102,9 @@ TEST_F(DatasetTest, ListTakesTheBusinessFirst) {
         auto log = requests();
         ASSERT_EQ(log.size(), c.paths.size());
         for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].path, c.paths[i]);
-        if (log.size() == 2) EXPECT_EQ(log[0].param("fields"), "business");
+        if (log.size() == 2) {
+            EXPECT_EQ(log[0].param("fields"), "business");
+        }
         EXPECT_EQ(log.back().param("fields"), PIXEL_FIELDS);
         EXPECT_EQ(log.back().param("limit"), "25");
     }

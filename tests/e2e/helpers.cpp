@@ -51,6 +51,12 @@ Env with_account(std::optional<std::string> account, std::string input) {
     return env;
 }
 
+std::string numbered(const std::string& prefix, int n, const std::string& suffix) {
+    std::string text = prefix;
+    text.append(std::to_string(n)).append(suffix);
+    return text;
+}
+
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -100,7 +106,9 @@ void expect_help(const Result& r, const HelpCase& c) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(c.usage), std::string::npos) << c.usage << "\nnot in:\n" << r.out;
-    if (!c.examples.empty()) EXPECT_EQ(examples_block(r.out), c.examples) << r.out;
+    if (!c.examples.empty()) {
+        EXPECT_EQ(examples_block(r.out), c.examples) << r.out;
+    }
     std::size_t at = 0;
     for (const auto& text : c.blocks) {
         const std::string block = indented(text);

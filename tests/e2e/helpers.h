@@ -37,6 +37,16 @@ fake_velquor::Fault refuse(std::string method, std::string path, int nth = 1,
 // An environment with AD_ACCOUNT_ID (when given) and standard input.
 Env with_account(std::optional<std::string> account = "act_1", std::string input = "");
 
+// The name generator of a parameterized suite whose cases have a `label`:
+// each instance is named after its case's label.
+inline constexpr auto by_label = [](const auto& instance) {
+    return std::string(instance.param.label);
+};
+
+// `prefix`, `n` in decimal, `suffix`. (Built by appending: GCC 12 sees a
+// false overlap in `"literal" + std::to_string(n)` once it is inlined.)
+std::string numbered(const std::string& prefix, int n, const std::string& suffix = "");
+
 // Whether `text` ends with `tail`.
 bool ends_with(const std::string& text, const std::string& tail);
 

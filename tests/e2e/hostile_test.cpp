@@ -37,10 +37,6 @@ std::vector<std::string> campaign_create(const std::string& name) {
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-std::size_t lines(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 class Hostile : public e2e::E2E {
 protected:
     void SetUp() override {
@@ -51,8 +47,8 @@ protected:
     static void seed(fake_velquor::Server& s) {
         s.put_object(kAccount, {{"name", "Account"}});
         for (int i = 1; i <= 3; ++i) {
-            std::string id = "c" + std::to_string(i);
-            s.put_object(id, {{"name", "Campaign " + std::to_string(i)}, {"status", "PAUSED"}});
+            const std::string id = e2e::numbered("c", i);
+            s.put_object(id, {{"name", e2e::numbered("Campaign ", i)}, {"status", "PAUSED"}});
             s.link(kAccount, "campaigns", id);
         }
     }

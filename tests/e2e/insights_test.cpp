@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
             account_query("campaign", "7", RANGE, "7",
                           {{"breakdowns", R"(["gender"])"}, {"sort", R"(["ctr_ascending"])"}},
                           "spend")}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(Insights, AnIdCannotLeaveItsPathSegment) {
     auto request = one_request({"--ad-id", "../act_9/x?y=1#"});
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"TrailingLineBreakKept", "{\"data\":[]}\n", "application/json"},
         BodyCase{"NestedErrorIsData", R"({"data":[{"error":{"code":1}}]})", "application/json"},
         BodyCase{"LargeReport", large_report(), "application/json"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(Insights, SeededReportIsPrinted) {
     Result r = zelto(GET, with_account());
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnknownBreakdown", {"insights", "get", "--breakdown", "region"}, "act_1", ""},
         CheckCase{"LimitNotInteger", {"insights", "get", "--limit", "ten"}, "act_1", ""},
         CheckCase{"PositionalArgument", {"insights", "get", "extra"}, "act_1", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(Insights, WithoutTokenTheRunEndsWithThreeBeforeAnyRequest) {
     Env env = with_account();
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: API error (403): HTTP 403 Forbidden\n"},
         RefusalCase{"NotJson", 400, "<html>proxy</html>",
                     "Error: API error (400): HTTP 400 Bad Request\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // Help pages

@@ -180,7 +180,9 @@ TEST_F(Page, ListLooksUpTheBusinessOnlyWhenNoneIsGiven) {
         }
         auto log = requests();
         EXPECT_EQ(paths(log), expected);
-        if (c.looks_up && !log.empty()) EXPECT_EQ(log[0].param("fields"), "business");
+        if (c.looks_up && !log.empty()) {
+            EXPECT_EQ(log[0].param("fields"), "business");
+        }
     }
 }
 

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "You will be prompted to confirm unless --force is used.\n"},
                       {"-f, --force", "Skip confirmation prompt."},
                       {}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // The facility refuses these before any request.
 TEST_F(ProductItemTest, RefusesBadCommandLines) {
@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                 with(REQUIRED_FORM, {{"price", "9223372036854775807"}})},
         MapCase{
             "CurrencyAsTyped", {"--currency", "eur"}, with(REQUIRED_FORM, {{"currency", "eur"}})}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(ProductItemTest, CreatePrintsSuccessAndTheReturnedRecord) {
     Result r = item(concat({"create"}, REQUIRED));
@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(Map, ProductItemUpdateParams,
                                            MapCase{"ChoiceAlone",
                                                    {"--availability", "MARK_AS_SOLD"},
                                                    {{"availability", "mark_as_sold"}}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         e2e::by_label);
 
 TEST_F(ProductItemTest, UpdateChecksComeBeforeAnyRequest) {
     struct Case {

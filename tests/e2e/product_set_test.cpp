@@ -185,8 +185,8 @@ TEST_F(ProductSet, CreateSendsWhatWasGiven) {
     // Without --catalog-id or --name the command does not run.
     for (const Args& args : {Args{"--name", "N"}, Args{"--catalog-id", "501"}}) {
         server->clear_log();
-        Result r = zelto(concat({"ads", "product-set", "create"}, args));
-        EXPECT_EQ(r.status, 2);
+        Result refused = zelto(concat({"ads", "product-set", "create"}, args));
+        EXPECT_EQ(refused.status, 2);
         EXPECT_TRUE(requests().empty());
     }
 }

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"max_creation_time", "1736942401"},
                     {"min_cooldown_start_time", "1736942400"},
                     {"max_observation_end_time", "1736899200"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // Time bounds: UTC whatever the machine's zone, sent as Unix seconds
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"EndOfAYear", "2023-12-31T23:59:59", "1704067199"},
                       TimeCase{"FirstYear", "0001-01-01", "-62135596800"},
                       TimeCase{"LastYear", "9999-12-31 23:59:59", "253402300799"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(Study, EachTimeBoundHasItsOwnKey) {
     EXPECT_EQ(
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
             "StatusIsCaseSensitive", {"study", "list", "--study-status", "active"}, "act_1", ""},
         CheckCase{"LimitNotInteger", {"study", "list", "--limit", "many"}, "act_1", ""},
         CheckCase{"PositionalArgument", {"study", "list", "901"}, "act_1", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // Fields and columns, pages, empty lists and refusals
