@@ -15,7 +15,6 @@ namespace {
 using e2e::Env;
 using e2e::Result;
 using fake_velquor::Fault;
-using fake_velquor::Json;
 using fake_velquor::Pairs;
 using Args = std::vector<std::string>;
 using e2e::NO_AD_ACCOUNT;

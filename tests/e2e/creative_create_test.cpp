@@ -16,7 +16,6 @@
 
 #include "e2e/harness.h"
 #include "e2e/helpers.h"
-#include "fake_velquor/http.h"
 
 namespace {
 
@@ -25,18 +24,13 @@ using e2e::Args;
 using e2e::concat;
 using e2e::Env;
 using e2e::Result;
+using e2e::sha256;
 using fake_velquor::Json;
 using fake_velquor::LoggedRequest;
 
 const std::string CREATES = "/act_1/ad_creatives";
 const std::string IMAGES = "/act_1/ad_images";
 const std::string VIDEOS = "/act_1/ad_videos";
-
-std::string sha256(const std::string& data) {
-    fake_velquor::http::Sha256 digest;
-    digest.update(data.data(), data.size());
-    return digest.hex();
-}
 
 // `text` with every `from` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

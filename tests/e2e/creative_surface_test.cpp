@@ -21,13 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Args;
 using e2e::concat;
+using e2e::CREATIVE_FIELDS;
 using e2e::Env;
 using e2e::Result;
 using fake_velquor::Json;
-
-const std::string CREATIVE_FIELDS =
-    "name,id,effective_object_story_id,status,thumbnail_url,image_hash,object_story_spec,"
-    "asset_feed_spec,title,body";
 
 std::string lines(const std::vector<std::string>& items) {
     std::string text;

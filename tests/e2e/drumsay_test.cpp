@@ -271,10 +271,7 @@ TEST_F(Drumsay, HelpPages) {
           "Examples:\n    zelto ads drumsay current\n"},
          {"--help"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
     EXPECT_TRUE(requests().empty());
 }
 

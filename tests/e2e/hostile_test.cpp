@@ -14,21 +14,14 @@
 
 namespace {
 
+using e2e::campaign_get;
+using e2e::campaign_list;
 using e2e::Env;
 using fake_velquor::Fault;
 using fake_velquor::Json;
 namespace tb = trellan_business;
 
-const std::string kAccount = "act_1";
-
-std::vector<std::string> campaign_get(const std::string& id) {
-    return {"ads", "--ad-account-id", kAccount, "campaign", "get", id};
-}
-
-std::vector<std::string> campaign_list(int limit) {
-    return {"ads",     "--ad-account-id",    kAccount, "campaign", "list",
-            "--limit", std::to_string(limit)};
-}
+const std::string kAccount = "act_1";  // the account campaign_get() and campaign_list() name
 
 std::vector<std::string> campaign_create(const std::string& name) {
     return {"ads", "--ad-account-id", kAccount,       "campaign", "create", "--name",

@@ -264,29 +264,14 @@ TEST_F(Insights, SeededReportIsPrinted) {
 // ---------------------------------------------------------------------------
 // Checks before any request
 
-struct CheckCase {
-    const char* label;
-    Args args;  // after `ads`
-    std::optional<std::string> account;
-    std::string err;  // whole standard error; "" checks only the status and the log
-};
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+using e2e::CheckCase;
 
 class InsightsChecks : public Insights, public ::testing::WithParamInterface<CheckCase> {};
 
 const std::string PAIRING = "Error: --since and --until must be used together.\n";
 
 TEST_P(InsightsChecks, StopWithStatusTwoAndNoRequest) {
-    const auto& c = GetParam();
-    Env env = with_account(c.account);
-    env.with_token = false;  // a check made after the session was reached ends with 3
-    Result r = zelto(concat({"ads"}, c.args), env);
-    EXPECT_EQ(r.status, 2);
-    if (!c.err.empty()) {
-        EXPECT_EQ(r.err, c.err);
-    }
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(requests().empty());
+    e2e::expect_check_stops(*server, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +306,7 @@ TEST_F(Insights, WithoutTokenTheRunEndsWithThreeBeforeAnyRequest) {
     env.with_token = false;
     Result r = zelto(GET, env);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n");
+    EXPECT_EQ(r.err, e2e::NOT_AUTHENTICATED);
     EXPECT_TRUE(requests().empty());
 }
 

@@ -312,10 +312,7 @@ TEST_F(Page, HelpPages) {
           "123456\n"},
          {"--help"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
     EXPECT_TRUE(requests().empty());
 }
 

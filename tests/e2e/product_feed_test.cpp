@@ -17,7 +17,6 @@ using e2e::REFUSAL_LINE;
 using e2e::REFUSAL_LINE_WITH_USER_MESSAGE;
 using e2e::refuse;
 using e2e::Result;
-using fake_velquor::Json;
 using fake_velquor::Pairs;
 
 const std::string FEED_FIELDS =

@@ -193,28 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Checks of the command, in order, before any request
 
-struct CheckCase {
-    const char* label;
-    Args args;  // after `ads`
-    std::optional<std::string> account;
-    std::string err;  // whole standard error; "" checks only the status
-};
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+using e2e::CheckCase;
 
 class StudyChecks : public Study, public ::testing::WithParamInterface<CheckCase> {};
 
-TEST_P(StudyChecks, StopWithStatusTwoAndNoRequest) {
-    const auto& c = GetParam();
-    Env env = with_account(c.account);
-    env.with_token = false;  // a check made after the session was reached ends with 3
-    Result r = zelto(concat({"ads"}, c.args), env);
-    EXPECT_EQ(r.status, 2);
-    if (!c.err.empty()) {
-        EXPECT_EQ(r.err, c.err);
-    }
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(requests().empty());
-}
+TEST_P(StudyChecks, StopWithStatusTwoAndNoRequest) { e2e::expect_check_stops(*server, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StudyChecks,
