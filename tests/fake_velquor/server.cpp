@@ -132,7 +132,7 @@ public:
 
 private:
     struct Frame {
-        Json* node;
+        std::unique_ptr<Json> node;  // freed with the builder when the text ends unclosed
         std::string key;
         std::map<std::string, std::size_t> index;  // an object's keys and their places
     };
@@ -164,11 +164,11 @@ private:
     // A container is filled where it stands: its members are placed only
     // once it is closed, so no pointer into a growing list is kept.
     bool open(Json container) {
-        frames_.push_back({new Json(std::move(container)), {}, {}});
+        frames_.push_back({std::make_unique<Json>(std::move(container)), {}, {}});
         return true;
     }
     bool close() {
-        std::unique_ptr<Json> done(frames_.back().node);
+        std::unique_ptr<Json> done = std::move(frames_.back().node);
         frames_.pop_back();
         place(std::move(*done));
         return true;
