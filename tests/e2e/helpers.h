@@ -1,4 +1,4 @@
-// Helpers shared by the end-to-end tests of the command groups.
+// Helpers shared by the end-to-end tests of the command groups and the SDK tests.
 #pragma once
 
 #include <map>
