@@ -14,15 +14,15 @@ namespace {
 using e2e::Args;
 using e2e::concat;
 using e2e::Env;
+using e2e::env_with;
+using e2e::NOT_AUTHENTICATED;
 using e2e::Result;
+using e2e::with;
 using fake_velquor::Json;
 using fake_velquor::Pairs;
 
 const char* const AD_FIELDS =
     "name,id,effective_status,pellock_id,campaign_id,creative,status,created_time,updated_time";
-
-const std::string NOT_AUTHENTICATED =
-    "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n";
 
 // `zelto ads ad create 222 --name A --creative-id 9` followed by `extra`.
 Args create_args(const Args& extra, const Args& before = {}) {
@@ -36,19 +36,6 @@ Pairs base_form(const std::string& status = "PAUSED") {
             {"pellock_id", "222"},
             {"creative", R"({"creative_id":"9"})"},
             {"status", status}};
-}
-
-Pairs with(Pairs pairs, const Pairs& more) {
-    pairs.insert(pairs.end(), more.begin(), more.end());
-    return pairs;
-}
-
-// An environment without an access token: a command that reached the API
-// client would end with status 3 instead of its own message.
-Env no_token(std::optional<std::string> account = std::nullopt) {
-    Env env = e2e::with_account(std::move(account));
-    env.with_token = false;
-    return env;
 }
 
 class Ad : public e2e::E2E {
@@ -156,7 +143,10 @@ TEST_F(Ad, CreateChecksComeBeforeAnyRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server->clear_log();
-        Result r = zelto(create_args(c.extra), no_token(c.account));
+        // No token: a command that reached the API client would end with
+        // status 3 instead of its own message.
+        Result r = zelto(create_args(c.extra),
+                         env_with({{"AD_ACCOUNT_ID", c.account}}, "", /*with_token=*/false));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
@@ -420,7 +410,11 @@ TEST_F(Ad, ListWithoutAnAdSetNeedsTheAccount) {
          e2e::with_account("act_1"),
          2,
          e2e::NO_AD_ACCOUNT},
-        {"no token comes first", {"ads", "ad", "list"}, no_token(), 3, NOT_AUTHENTICATED},
+        {"no token comes first",
+         {"ads", "ad", "list"},
+         env_with({}, "", /*with_token=*/false),
+         3,
+         NOT_AUTHENTICATED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -525,19 +519,12 @@ TEST_F(Ad, UpdateSendsOnlyWhatWasGiven) {
         Result r = zelto(concat({"ads", "ad", "update", "501"}, c.options));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "Updated ad 501.\n");
-        auto log = requests();
-        ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(log[0].method, "POST");
-        EXPECT_EQ(log[0].path, "/501");
-        EXPECT_EQ(log[0].form, c.form);
-        EXPECT_EQ(log[1].method, "GET");
-        EXPECT_EQ(log[1].path, "/501");
-        EXPECT_EQ(log[1].param("fields"), AD_FIELDS);
+        e2e::expect_update_requests(requests(), "/501", c.form, AD_FIELDS);
     }
 }
 
 TEST_F(Ad, UpdateWithNothingGivenSendsNothing) {
-    Result r = zelto({"ads", "ad", "update", "501"}, no_token());
+    Result r = zelto({"ads", "ad", "update", "501"}, env_with({}, "", /*with_token=*/false));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err,
               "Error: No update options provided. Use --name, --creative-id, or --status.\n");
@@ -721,10 +708,7 @@ TEST_F(Ad, HelpPages) {
          {"-f, --force", "Skip confirmation prompt."},
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.usage);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
     EXPECT_TRUE(requests().empty());
 }
 

@@ -15,7 +15,6 @@ namespace {
 using e2e::Env;
 using e2e::Result;
 using fake_velquor::Fault;
-using fake_velquor::Json;
 using fake_velquor::Pairs;
 using Args = std::vector<std::string>;
 using e2e::NO_AD_ACCOUNT;
@@ -166,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"BadCategoryAfterValidOne",
                    CREATE + Args{"--special-ad-categories", "housing, sports ,nonsense"},
                    "Error: Invalid special ad category 'SPORTS'.\n" + VALID_CATEGORIES}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // The facility refuses values outside the declared types and choices, and
 // commands without their campaign id.
@@ -319,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{"status", "PAUSED"},
                                   {"special_ad_categories", "[]"},
                                   {"is_pellock_budget_sharing_enabled", "false"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // create: what is printed
@@ -473,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/111",
                     REFUSAL_BODY,
                     REFUSAL_LINE}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // list and get
@@ -663,7 +662,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"status", "ARCHIVED"},
                     {"lifetime_budget", "700"},
                     {"bid_strategy", "COST_CAP"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(CampaignTest, UpdateRendersTheCampaignReadBack) {
     Result r = zelto({"--output", "plain", "ads", "campaign", "update", "112", "--name", "C2b"});

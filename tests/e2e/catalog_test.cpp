@@ -14,6 +14,7 @@ namespace {
 using e2e::Args;
 using e2e::concat;
 using e2e::Env;
+using e2e::env_with;
 using e2e::NO_BUSINESS;
 using e2e::REFUSAL_LINE;
 using e2e::REFUSAL_LINE_WITH_USER_MESSAGE;
@@ -27,14 +28,6 @@ const std::string CATALOG_FIELDS = "id,name,vertical,product_count,feed_count,bu
 const std::string HEADER =
     "NAME    ID   VERTICAL  PRODUCT_COUNT  FEED_COUNT\n"
     "------  ---  --------  -------------  ----------\n";
-
-Env env_of(std::initializer_list<std::pair<const std::string, std::optional<std::string>>> vars,
-           bool with_token = true) {
-    Env env;
-    env.vars = vars;
-    env.with_token = with_token;
-    return env;
-}
 
 class Catalog : public e2e::E2E {
 protected:
@@ -98,22 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
                                    false},
                       BusinessCase{"EnvironmentMakesNoLookup",
                                    {},
-                                   env_of({{"BUSINESS_ID", "b1"}, {"AD_ACCOUNT_ID", "act_1"}}),
+                                   env_with({{"BUSINESS_ID", "b1"}, {"AD_ACCOUNT_ID", "act_1"}}),
                                    false},
                       BusinessCase{"OptionWinsOverEnvironment",
                                    {"--business-id", "b1"},
-                                   env_of({{"BUSINESS_ID", "b2"}}),
+                                   env_with({{"BUSINESS_ID", "b2"}}),
                                    false},
                       BusinessCase{"AccountOption", {"--ad-account-id", "act_1"}, Env{}, true},
                       BusinessCase{
-                          "AccountEnvironment", {}, env_of({{"AD_ACCOUNT_ID", "act_1"}}), true},
+                          "AccountEnvironment", {}, env_with({{"AD_ACCOUNT_ID", "act_1"}}), true},
                       BusinessCase{"EmptyBusinessIdTakesTheAccount",
                                    {"--business-id", ""},
-                                   env_of({{"AD_ACCOUNT_ID", "act_1"}}),
+                                   env_with({{"AD_ACCOUNT_ID", "act_1"}}),
                                    true}),
-    [](const ::testing::TestParamInfo<BusinessCase>& info) {
-        return std::string(info.param.label);
-    });
+    e2e::by_label);
 
 TEST_F(Catalog, NoBusinessStopsBeforeTheCommandsOwnRequests) {
     struct Case {
@@ -123,10 +114,12 @@ TEST_F(Catalog, NoBusinessStopsBeforeTheCommandsOwnRequests) {
     };
     const std::vector<Case> cases = {
         // No token: nothing reaches the API client at all.
-        {"nothing configured", env_of({}, /*with_token=*/false), {}},
-        {"empty values", env_of({{"BUSINESS_ID", ""}, {"AD_ACCOUNT_ID", ""}}, false), {}},
-        {"account without business", env_of({{"AD_ACCOUNT_ID", "act_2"}}), {"/act_2"}},
-        {"business with an empty id", env_of({{"AD_ACCOUNT_ID", "act_3"}}), {"/act_3"}},
+        {"nothing configured", env_with({}, "", /*with_token=*/false), {}},
+        {"empty values",
+         env_with({{"BUSINESS_ID", ""}, {"AD_ACCOUNT_ID", ""}}, "", /*with_token=*/false),
+         {}},
+        {"account without business", env_with({{"AD_ACCOUNT_ID", "act_2"}}), {"/act_2"}},
+        {"business with an empty id", env_with({{"AD_ACCOUNT_ID", "act_3"}}), {"/act_3"}},
     };
     for (const auto& c : cases) {
         for (const Args& command :
@@ -224,7 +217,7 @@ TEST_F(Catalog, ListEdges) {
 }
 
 TEST_F(Catalog, GetNeedsNeitherAccountNorBusiness) {
-    Result r = zelto({"ads", "catalog", "get", "502"}, env_of({{"AD_ACCOUNT_ID", std::nullopt}}));
+    Result r = zelto({"ads", "catalog", "get", "502"}, env_with({{"AD_ACCOUNT_ID", std::nullopt}}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, HEADER + "Hotels  502  hotels                             \n");
     ASSERT_EQ(requests().size(), 1u);
@@ -346,7 +339,8 @@ TEST_F(Catalog, CreateAnswers) {
 TEST_F(Catalog, UpdateWithNothingToChange) {
     for (const Args& extra : {Args{}, Args{"--name", ""}}) {
         SCOPED_TRACE(extra.size());
-        Result r = zelto(concat({"ads", "catalog", "update", "501"}, extra), env_of({}, false));
+        Result r = zelto(concat({"ads", "catalog", "update", "501"}, extra),
+                         env_with({}, "", /*with_token=*/false));
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "Error: No fields to update. Provide --name.\n");
         EXPECT_EQ(r.out, "");
@@ -362,14 +356,7 @@ TEST_F(Catalog, UpdateRenamesAndReadsAgain) {
               "NAME   ID   VERTICAL  PRODUCT_COUNT  FEED_COUNT\n"
               "-----  ---  --------  -------------  ----------\n"
               "Boots  501  commerce  12             2         \n");
-    auto log = requests();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].method, "POST");
-    EXPECT_EQ(log[0].path, "/501");
-    EXPECT_EQ(log[0].form, (Pairs{{"name", "Boots"}}));
-    EXPECT_EQ(log[1].method, "GET");
-    EXPECT_EQ(log[1].path, "/501");
-    EXPECT_EQ(log[1].param("fields"), CATALOG_FIELDS);
+    e2e::expect_update_requests(requests(), "/501", {{"name", "Boots"}}, CATALOG_FIELDS);
 }
 
 TEST_F(Catalog, UpdateRefusals) {
@@ -503,10 +490,7 @@ TEST_F(Catalog, HelpPages) {
          {"-f, --force", "Skip confirmation prompt.", "--help"},
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 
 #include "e2e/harness.h"
 #include "e2e/helpers.h"
-#include "fake_velquor/http.h"
 
 namespace {
 
@@ -25,18 +24,13 @@ using e2e::Args;
 using e2e::concat;
 using e2e::Env;
 using e2e::Result;
+using e2e::sha256;
 using fake_velquor::Json;
 using fake_velquor::LoggedRequest;
 
 const std::string CREATES = "/act_1/ad_creatives";
 const std::string IMAGES = "/act_1/ad_images";
 const std::string VIDEOS = "/act_1/ad_videos";
-
-std::string sha256(const std::string& data) {
-    fake_velquor::http::Sha256 digest;
-    digest.update(data.data(), data.size());
-    return digest.hex();
-}
 
 // `text` with every `from` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -51,13 +45,6 @@ std::string at_file(const std::string& path) {
     std::string value = "@";
     value.append(path);
     return value;
-}
-
-// `prefix`, `n` in decimal, `suffix`.
-std::string numbered(const char* prefix, int n, const char* suffix) {
-    std::string name = prefix;
-    name.append(std::to_string(n)).append(suffix);
-    return name;
 }
 
 // The form of a request as one JSON object, in the order sent; values that
@@ -854,8 +841,8 @@ TEST_F(CreativeCreate, DynamicFeedAndStory) {
 TEST_F(CreativeCreate, DynamicTakesItsLimitsExactly) {
     Args options = {"--page-id", "9", "--link-url", "https://e.example"};
     for (int i = 0; i < 10; ++i) {
-        options.insert(options.end(), {"--images", media.file(numbered("i", i, ".png"))});
-        options.insert(options.end(), {"--videos", media.file(numbered("v", i, ".mp4"))});
+        options.insert(options.end(), {"--images", media.file(e2e::numbered("i", i, ".png"))});
+        options.insert(options.end(), {"--videos", media.file(e2e::numbered("v", i, ".mp4"))});
     }
     for (int i = 0; i < 5; ++i)
         options.insert(options.end(), {"--titles", "T", "--bodies", "B", "--descriptions", "D",

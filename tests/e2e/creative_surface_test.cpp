@@ -21,13 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Args;
 using e2e::concat;
+using e2e::CREATIVE_FIELDS;
 using e2e::Env;
 using e2e::Result;
 using fake_velquor::Json;
-
-const std::string CREATIVE_FIELDS =
-    "name,id,effective_object_story_id,status,thumbnail_url,image_hash,object_story_spec,"
-    "asset_feed_spec,title,body";
 
 std::string lines(const std::vector<std::string>& items) {
     std::string text;
@@ -298,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "-h, --help"},
                   {}},
                  0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // Command-line checks: refused before any body runs or any request is sent
@@ -385,7 +382,7 @@ const std::vector<std::string> CTAS = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, CreativeRefusal, ::testing::ValuesIn(file_refusals()),
-                         [](const auto& info) { return info.param.label; });
+                         e2e::by_label);
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CreativeRefusal,
@@ -429,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"GetHasNoFields", {"get", "901", "--fields", "name"}, "No such option: --fields"},
         Refusal{"GetWithoutId", {"get"}, "Missing argument 'CREATIVE_ID'."},
         Refusal{"DeleteWithoutId", {"delete", "-f"}, "Missing argument 'CREATIVE_ID'."}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // What the declarations hand to the bodies, as the requests show it
@@ -478,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Delivery{"StatusAndProductSet",
                                {"--status", "PAUSED", "--product-set-id", "123"},
                                {{"sarvish_id", "123"}, {"status", "PAUSED"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // The names of the files uploaded, in order.
 std::vector<std::string> uploaded(const std::vector<fake_velquor::LoggedRequest>& log) {
@@ -636,7 +633,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"Get", {"get", "901"}, "GET", "/901", 1},
                       Refused{"DeleteRead", {"delete", "901"}, "GET", "/901", 1},
                       Refused{"DeleteItself", {"delete", "901", "--force"}, "DELETE", "/901", 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // delete

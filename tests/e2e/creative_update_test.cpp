@@ -14,32 +14,23 @@
 
 #include "e2e/harness.h"
 #include "e2e/helpers.h"
-#include "fake_velquor/http.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Args;
 using e2e::concat;
+using e2e::CREATIVE_FIELDS;
 using e2e::Env;
 using e2e::Result;
+using e2e::sha256;
 using fake_velquor::Json;
 using fake_velquor::LoggedRequest;
-
-const std::string CREATIVE_FIELDS =
-    "name,id,effective_object_story_id,status,thumbnail_url,image_hash,object_story_spec,"
-    "asset_feed_spec,title,body";
 
 const std::string NO_FIELDS =
     "Error: No fields to update. Provide at least one of:\n"
     "  --name, --body, --title, --link-url, --description,\n"
     "  --call-to-action, --image, --video, --pictavo-user-id, --status\n";
-
-std::string sha256(const std::string& data) {
-    fake_velquor::http::Sha256 digest;
-    digest.update(data.data(), data.size());
-    return digest.hex();
-}
 
 // The stored creative 555 with `story` as its object_story_spec (none when
 // `story` is empty).

@@ -14,6 +14,7 @@ namespace {
 using e2e::Args;
 using e2e::concat;
 using e2e::Env;
+using e2e::env_with;
 using e2e::Result;
 using fake_velquor::Json;
 using fake_velquor::Pairs;
@@ -28,13 +29,6 @@ const std::string NO_ACCOUNT_OR_BUSINESS =
 const std::string TERMS_BODY =
     R"({"error": {"message": "Permissions error", "code": 200,
         "error_user_msg": "Please accept the Pixel Terms of Service first."}})";
-
-Env with_vars(std::vector<std::pair<std::string, std::string>> vars, std::string input = "") {
-    Env env;
-    for (auto& [k, v] : vars) env.vars[k] = v;
-    env.input = std::move(input);
-    return env;
-}
 
 class DatasetTest : public e2e::E2E {
 protected:
@@ -73,12 +67,12 @@ TEST_F(DatasetTest, ListTakesTheBusinessFirst) {
     const std::vector<Case> cases = {
         {"given business wins over the ad account",
          {"-o", "plain", "ads", "--business-id", "biz_1", "dataset", "list"},
-         with_vars({{"AD_ACCOUNT_ID", "act_2"}}),
+         env_with({{"AD_ACCOUNT_ID", "act_2"}}),
          {"/biz_1/ads_pixels"},
          p12},
         {"business from the environment",
          {"-o", "plain", "ads", "dataset", "list"},
-         with_vars({{"BUSINESS_ID", "biz_1"}}),
+         env_with({{"BUSINESS_ID", "biz_1"}}),
          {"/biz_1/ads_pixels"},
          p12},
         {"business resolved from the ad account",
@@ -102,7 +96,9 @@ TEST_F(DatasetTest, ListTakesTheBusinessFirst) {
         auto log = requests();
         ASSERT_EQ(log.size(), c.paths.size());
         for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].path, c.paths[i]);
-        if (log.size() == 2) EXPECT_EQ(log[0].param("fields"), "business");
+        if (log.size() == 2) {
+            EXPECT_EQ(log[0].param("fields"), "business");
+        }
         EXPECT_EQ(log.back().param("fields"), PIXEL_FIELDS);
         EXPECT_EQ(log.back().param("limit"), "25");
     }
@@ -274,7 +270,7 @@ TEST_F(DatasetTest, CreateRefusals) {
          2},
         {"a business id cannot add to the link",
          {"--business-id", "1&x=2#top y"},
-         with_vars({{"ZELTO_WEB_URL", "https://web.example.test/"}}),
+         env_with({{"ZELTO_WEB_URL", "https://web.example.test/"}}),
          TERMS_BODY,
          3,
          "Error: You must accept the Pixel Terms of Service before creating a dataset.\n"
@@ -284,7 +280,7 @@ TEST_F(DatasetTest, CreateRefusals) {
          1},
         {"only the host of the web setting is used",
          {"--business-id", "123456"},
-         with_vars({{"ZELTO_WEB_URL", "http://web.example.test:8443/base/?x=1#f"}}),
+         env_with({{"ZELTO_WEB_URL", "http://web.example.test:8443/base/?x=1#f"}}),
          TERMS_BODY,
          3,
          "Error: You must accept the Pixel Terms of Service before creating a dataset.\n"
@@ -453,7 +449,7 @@ TEST_F(DatasetTest, DisconnectAsksFirst) {
         Result r = zelto(concat({"ads", "--business-id", "biz_1", "dataset", "disconnect", "px1",
                                  "--ad-account-id", "act_789"},
                                 c.extra),
-                         with_vars({}, c.input));
+                         env_with({}, c.input));
         EXPECT_EQ(r.status, c.deletes ? 0 : 1);
         EXPECT_EQ(r.out, "");
         if (c.asks) {
@@ -476,7 +472,7 @@ TEST_F(DatasetTest, DisconnectAsksFirst) {
     // No business: status 2 before the question.
     server->clear_log();
     Result r = zelto({"ads", "dataset", "disconnect", "px1", "--ad-account-id", "act_789"},
-                     with_vars({}, "y\n"));
+                     env_with({}, "y\n"));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, e2e::NO_BUSINESS);
 
@@ -636,10 +632,7 @@ TEST_F(DatasetTest, HelpPages) {
           "    zelto ads dataset assign-user 123456 --tasks ADVERTISE --tasks ANALYZE --tasks "
           "EDIT"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
     EXPECT_TRUE(requests().empty());
 }
 

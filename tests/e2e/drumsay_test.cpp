@@ -38,8 +38,8 @@ protected:
     void SetUp() override {
         E2E::SetUp();
         for (int i = 1; i <= 5; ++i) {
-            const std::string id = "act_" + std::to_string(i);
-            server->put_object(id, account(id, "A" + std::to_string(i)));
+            const std::string id = e2e::numbered("act_", i);
+            server->put_object(id, account(id, e2e::numbered("A", i)));
             server->link("me", "ad_accounts", id);
         }
         server->put_object("act_987", account("act_987", "Configured"));
@@ -56,7 +56,7 @@ TEST_F(Drumsay, ListReadsEveryPageOfTheUsersAccounts) {
     EXPECT_EQ(r.err, "");
     std::string expected;
     for (int i = 1; i <= 5; ++i)
-        expected += plain_line("act_" + std::to_string(i), "A" + std::to_string(i));
+        expected += plain_line(e2e::numbered("act_", i), e2e::numbered("A", i));
     EXPECT_EQ(r.out, expected);
 
     auto log = requests();
@@ -271,10 +271,7 @@ TEST_F(Drumsay, HelpPages) {
           "Examples:\n    zelto ads drumsay current\n"},
          {"--help"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
     EXPECT_TRUE(requests().empty());
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/helpers.h"
 
 namespace {
 
@@ -540,6 +541,19 @@ TEST_F(FrameTest, ColourOnlyOnATerminal) {
         } else {
             EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
         }
+    }
+}
+
+// The harness itself: on request each stream is a terminal of its own (the
+// error line comes coloured), and the terminal adds no carriage returns.
+TEST_F(FrameTest, HarnessGivesBothStreamsATerminalOnRequest) {
+    for (bool tty : {false, true}) {
+        SCOPED_TRACE(tty);
+        auto r = zelto(e2e::campaign_get("missing"), {.tty = tty});
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find("\x1b["), tty ? 0u : std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\r'), std::string::npos);
     }
 }
 

@@ -170,10 +170,7 @@ TEST_F(Guidance, HelpPages) {
           "Examples: zelto ads guidance list zelto --output json ads guidance list\n"},
          {"--help"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
     EXPECT_TRUE(requests().empty());
 }
 

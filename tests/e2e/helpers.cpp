@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "fake_velquor/http.h"
+
 namespace e2e {
 
 using fake_velquor::Fault;
@@ -10,6 +12,11 @@ using fake_velquor::Fault;
 Args concat(Args a, const Args& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+fake_velquor::Pairs with(fake_velquor::Pairs pairs, const fake_velquor::Pairs& more) {
+    pairs.insert(pairs.end(), more.begin(), more.end());
+    return pairs;
 }
 
 const std::string NO_AD_ACCOUNT =
@@ -20,6 +27,13 @@ const std::string NO_BUSINESS =
     "Error: No business ID available.\n"
     "Use --business-id, set BUSINESS_ID, or configure an ad account\n"
     "with --ad-account-id / AD_ACCOUNT_ID so the business can be resolved.\n";
+
+const std::string NOT_AUTHENTICATED =
+    "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n";
+
+const std::string CREATIVE_FIELDS =
+    "name,id,effective_object_story_id,status,thumbnail_url,image_hash,object_story_spec,"
+    "asset_feed_spec,title,body";
 
 const std::string REFUSAL_BODY =
     R"({"error": {"message": "Invalid parameter", "type": "OAuthException", "code": 100,
@@ -49,6 +63,35 @@ Env with_account(std::optional<std::string> account, std::string input) {
     if (account) env.vars["AD_ACCOUNT_ID"] = *account;
     env.input = std::move(input);
     return env;
+}
+
+std::string numbered(const std::string& prefix, int n, const std::string& suffix) {
+    std::string text = prefix;
+    text.append(std::to_string(n)).append(suffix);
+    return text;
+}
+
+Env env_with(Vars vars, std::string input, bool with_token) {
+    Env env;
+    env.vars = std::move(vars);
+    env.input = std::move(input);
+    env.with_token = with_token;
+    return env;
+}
+
+Args campaign_list(int limit) {
+    return {"ads",     "--ad-account-id",    "act_1", "campaign", "list",
+            "--limit", std::to_string(limit)};
+}
+
+Args campaign_get(const std::string& id) {
+    return {"ads", "--ad-account-id", "act_1", "campaign", "get", id};
+}
+
+std::string sha256(const std::string& data) {
+    fake_velquor::http::Sha256 digest;
+    digest.update(data.data(), data.size());
+    return digest.hex();
 }
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -100,7 +143,9 @@ void expect_help(const Result& r, const HelpCase& c) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(c.usage), std::string::npos) << c.usage << "\nnot in:\n" << r.out;
-    if (!c.examples.empty()) EXPECT_EQ(examples_block(r.out), c.examples) << r.out;
+    if (!c.examples.empty()) {
+        EXPECT_EQ(examples_block(r.out), c.examples) << r.out;
+    }
     std::size_t at = 0;
     for (const auto& text : c.blocks) {
         const std::string block = indented(text);
@@ -122,6 +167,27 @@ void expect_help(const Result& r, const HelpCase& c) {
         defaults.push_back(r.out.substr(value, r.out.find(']', value) - value));
     }
     EXPECT_EQ(defaults, c.shown_defaults) << r.out;
+}
+
+void expect_help_pages(const fake_velquor::Server& server, const std::vector<HelpCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        expect_help(run_zelto(c.args, {}, &server), c);
+    }
+}
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+
+void expect_check_stops(const fake_velquor::Server& server, const CheckCase& c) {
+    Env env = with_account(c.account);
+    env.with_token = false;
+    Result r = run_zelto(concat({"ads"}, c.args), env, &server);
+    EXPECT_EQ(r.status, 2);
+    if (!c.err.empty()) {
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(server.requests().empty());
 }
 
 void expect_update_requests(const std::vector<fake_velquor::LoggedRequest>& log,

@@ -14,21 +14,14 @@
 
 namespace {
 
+using e2e::campaign_get;
+using e2e::campaign_list;
 using e2e::Env;
 using fake_velquor::Fault;
 using fake_velquor::Json;
 namespace tb = trellan_business;
 
-const std::string kAccount = "act_1";
-
-std::vector<std::string> campaign_get(const std::string& id) {
-    return {"ads", "--ad-account-id", kAccount, "campaign", "get", id};
-}
-
-std::vector<std::string> campaign_list(int limit) {
-    return {"ads",     "--ad-account-id",    kAccount, "campaign", "list",
-            "--limit", std::to_string(limit)};
-}
+const std::string kAccount = "act_1";  // the account campaign_get() and campaign_list() name
 
 std::vector<std::string> campaign_create(const std::string& name) {
     return {"ads", "--ad-account-id", kAccount,       "campaign", "create", "--name",
@@ -36,10 +29,6 @@ std::vector<std::string> campaign_create(const std::string& name) {
 }
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
-
-std::size_t lines(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 class Hostile : public e2e::E2E {
 protected:
@@ -51,8 +40,8 @@ protected:
     static void seed(fake_velquor::Server& s) {
         s.put_object(kAccount, {{"name", "Account"}});
         for (int i = 1; i <= 3; ++i) {
-            std::string id = "c" + std::to_string(i);
-            s.put_object(id, {{"name", "Campaign " + std::to_string(i)}, {"status", "PAUSED"}});
+            const std::string id = e2e::numbered("c", i);
+            s.put_object(id, {{"name", e2e::numbered("Campaign ", i)}, {"status", "PAUSED"}});
             s.link(kAccount, "campaigns", id);
         }
     }

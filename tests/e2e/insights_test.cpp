@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
             account_query("campaign", "7", RANGE, "7",
                           {{"breakdowns", R"(["gender"])"}, {"sort", R"(["ctr_ascending"])"}},
                           "spend")}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(Insights, AnIdCannotLeaveItsPathSegment) {
     auto request = one_request({"--ad-id", "../act_9/x?y=1#"});
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"TrailingLineBreakKept", "{\"data\":[]}\n", "application/json"},
         BodyCase{"NestedErrorIsData", R"({"data":[{"error":{"code":1}}]})", "application/json"},
         BodyCase{"LargeReport", large_report(), "application/json"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(Insights, SeededReportIsPrinted) {
     Result r = zelto(GET, with_account());
@@ -264,29 +264,14 @@ TEST_F(Insights, SeededReportIsPrinted) {
 // ---------------------------------------------------------------------------
 // Checks before any request
 
-struct CheckCase {
-    const char* label;
-    Args args;  // after `ads`
-    std::optional<std::string> account;
-    std::string err;  // whole standard error; "" checks only the status and the log
-};
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+using e2e::CheckCase;
 
 class InsightsChecks : public Insights, public ::testing::WithParamInterface<CheckCase> {};
 
 const std::string PAIRING = "Error: --since and --until must be used together.\n";
 
 TEST_P(InsightsChecks, StopWithStatusTwoAndNoRequest) {
-    const auto& c = GetParam();
-    Env env = with_account(c.account);
-    env.with_token = false;  // a check made after the session was reached ends with 3
-    Result r = zelto(concat({"ads"}, c.args), env);
-    EXPECT_EQ(r.status, 2);
-    if (!c.err.empty()) {
-        EXPECT_EQ(r.err, c.err);
-    }
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(requests().empty());
+    e2e::expect_check_stops(*server, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,14 +299,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnknownBreakdown", {"insights", "get", "--breakdown", "region"}, "act_1", ""},
         CheckCase{"LimitNotInteger", {"insights", "get", "--limit", "ten"}, "act_1", ""},
         CheckCase{"PositionalArgument", {"insights", "get", "extra"}, "act_1", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(Insights, WithoutTokenTheRunEndsWithThreeBeforeAnyRequest) {
     Env env = with_account();
     env.with_token = false;
     Result r = zelto(GET, env);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n");
+    EXPECT_EQ(r.err, e2e::NOT_AUTHENTICATED);
     EXPECT_TRUE(requests().empty());
 }
 
@@ -371,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error: API error (403): HTTP 403 Forbidden\n"},
         RefusalCase{"NotJson", 400, "<html>proxy</html>",
                     "Error: API error (400): HTTP 400 Bad Request\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // Help pages

@@ -180,7 +180,9 @@ TEST_F(Page, ListLooksUpTheBusinessOnlyWhenNoneIsGiven) {
         }
         auto log = requests();
         EXPECT_EQ(paths(log), expected);
-        if (c.looks_up && !log.empty()) EXPECT_EQ(log[0].param("fields"), "business");
+        if (c.looks_up && !log.empty()) {
+            EXPECT_EQ(log[0].param("fields"), "business");
+        }
     }
 }
 
@@ -310,10 +312,7 @@ TEST_F(Page, HelpPages) {
           "123456\n"},
          {"--help"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
     EXPECT_TRUE(requests().empty());
 }
 

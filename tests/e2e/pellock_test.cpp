@@ -18,7 +18,6 @@ namespace {
 
 using e2e::Env;
 using e2e::Result;
-using fake_velquor::Fault;
 using fake_velquor::Json;
 using fake_velquor::Pairs;
 using Args = std::vector<std::string>;
@@ -31,8 +30,9 @@ using e2e::answer;
 using e2e::concat;
 using e2e::indented;
 using e2e::NO_AD_ACCOUNT;
-
-Env with_account(std::string input = "") { return e2e::with_account("act_1", std::move(input)); }
+using e2e::NOT_AUTHENTICATED;
+using e2e::with;
+using e2e::with_account;
 
 // `zelto ads pellock create 111 --name S1 --optimization-goal LINK_CLICKS
 // --billing-event IMPRESSIONS` followed by `extra`.
@@ -50,11 +50,6 @@ Pairs base_form(const std::string& status = "PAUSED") {
             {"optimization_goal", "LINK_CLICKS"},
             {"billing_event", "IMPRESSIONS"},
             {"status", status}};
-}
-
-Pairs with(Pairs pairs, const Pairs& more) {
-    pairs.insert(pairs.end(), more.begin(), more.end());
-    return pairs;
 }
 
 // The reader's own description of why `text` does not parse.
@@ -645,7 +640,7 @@ TEST_F(Pellock, ListAndGetPaths) {
         SCOPED_TRACE(args.size());
         r = zelto(args, no_token);
         EXPECT_EQ(r.status, 3);
-        EXPECT_EQ(r.err, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n");
+        EXPECT_EQ(r.err, NOT_AUTHENTICATED);
         EXPECT_EQ(r.out, "");
     }
     EXPECT_TRUE(requests().empty());
@@ -802,7 +797,7 @@ TEST_F(Pellock, DeleteAsksThenDeletes) {
 
 TEST_F(Pellock, DeleteRefusals) {
     // The read refused: no question, no delete.
-    Result r = zelto({"ads", "pellock", "delete", "404404"}, with_account("y\n"));
+    Result r = zelto({"ads", "pellock", "delete", "404404"}, with_account("act_1", "y\n"));
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.err.find("Delete ad set"), std::string::npos);
     EXPECT_EQ(r.err.rfind("Error: API error (", 0), 0u) << r.err;

@@ -17,7 +17,6 @@ using e2e::REFUSAL_LINE;
 using e2e::REFUSAL_LINE_WITH_USER_MESSAGE;
 using e2e::refuse;
 using e2e::Result;
-using fake_velquor::Json;
 using fake_velquor::Pairs;
 
 const std::string FEED_FIELDS =
@@ -157,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "You will be prompted to confirm unless --force is used.\n"},
                       {"-f, --force", "Skip confirmation prompt."},
                       {}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // The facility refuses these before any request: missing required values,
 // choices in another case, options a command does not declare.
@@ -334,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"feed_type", "HOTEL"},
                     {"default_currency", "eur"},
                     {"country", "us"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(ProductFeedTest, CreatePrintsSuccessAndTheReturnedRecord) {
     Result r = feed({"create", "--catalog-id", "cat1", "--name", "Daily Feed"});
@@ -430,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--name", "", "--default-currency", "", "--country", "", "--file-name", ""},
                    {{"name", ""}, {"default_currency", ""}, {"country", ""}, {"file_name", ""}}},
         CreateCase{"EncodingAlone", {"--encoding", "AUTODETECT"}, {{"encoding", "AUTODETECT"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(ProductFeedTest, UpdateReadsTheFeedAgain) {
     Result r = feed({"update", "789", "--name", "Renamed Feed"});

@@ -17,7 +17,6 @@ using e2e::REFUSAL_LINE;
 using e2e::REFUSAL_LINE_WITH_USER_MESSAGE;
 using e2e::refuse;
 using e2e::Result;
-using fake_velquor::Json;
 using fake_velquor::Pairs;
 
 const std::string ITEM_FIELDS =
@@ -226,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "You will be prompted to confirm unless --force is used.\n"},
                       {"-f, --force", "Skip confirmation prompt."},
                       {}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // The facility refuses these before any request.
 TEST_F(ProductItemTest, RefusesBadCommandLines) {
@@ -386,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                 with(REQUIRED_FORM, {{"price", "9223372036854775807"}})},
         MapCase{
             "CurrencyAsTyped", {"--currency", "eur"}, with(REQUIRED_FORM, {{"currency", "eur"}})}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(ProductItemTest, CreatePrintsSuccessAndTheReturnedRecord) {
     Result r = item(concat({"create"}, REQUIRED));
@@ -495,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(Map, ProductItemUpdateParams,
                                            MapCase{"ChoiceAlone",
                                                    {"--availability", "MARK_AS_SOLD"},
                                                    {{"availability", "mark_as_sold"}}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         e2e::by_label);
 
 TEST_F(ProductItemTest, UpdateChecksComeBeforeAnyRequest) {
     struct Case {

@@ -185,8 +185,8 @@ TEST_F(ProductSet, CreateSendsWhatWasGiven) {
     // Without --catalog-id or --name the command does not run.
     for (const Args& args : {Args{"--name", "N"}, Args{"--catalog-id", "501"}}) {
         server->clear_log();
-        Result r = zelto(concat({"ads", "product-set", "create"}, args));
-        EXPECT_EQ(r.status, 2);
+        Result refused = zelto(concat({"ads", "product-set", "create"}, args));
+        EXPECT_EQ(refused.status, 2);
         EXPECT_TRUE(requests().empty());
     }
 }
@@ -269,13 +269,7 @@ TEST_F(ProductSet, UpdateSendsWhatWasGiven) {
         }
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "Updated product set '789'.\n");
-        ASSERT_EQ(log.size(), 2u);
-        EXPECT_EQ(log[0].method, "POST");
-        EXPECT_EQ(log[0].path, "/789");
-        EXPECT_EQ(log[0].form, c.form);
-        EXPECT_EQ(log[1].method, "GET");
-        EXPECT_EQ(log[1].path, "/789");
-        EXPECT_EQ(log[1].param("fields"), SET_FIELDS);
+        e2e::expect_update_requests(log, "/789", c.form, SET_FIELDS);
     }
 
     // The read-back shows the product set as it now stands.
@@ -426,10 +420,7 @@ TEST_F(ProductSet, HelpPages) {
          {"-f, --force", "Skip confirmation prompt.", "--help"},
          {}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[2]);
-        e2e::expect_help(zelto(c.args), c);
-    }
+    e2e::expect_help_pages(*server, cases);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"max_creation_time", "1736942401"},
                     {"min_cooldown_start_time", "1736942400"},
                     {"max_observation_end_time", "1736899200"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // Time bounds: UTC whatever the machine's zone, sent as Unix seconds
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"EndOfAYear", "2023-12-31T23:59:59", "1704067199"},
                       TimeCase{"FirstYear", "0001-01-01", "-62135596800"},
                       TimeCase{"LastYear", "9999-12-31 23:59:59", "253402300799"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 TEST_F(Study, EachTimeBoundHasItsOwnKey) {
     EXPECT_EQ(
@@ -193,28 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Checks of the command, in order, before any request
 
-struct CheckCase {
-    const char* label;
-    Args args;  // after `ads`
-    std::optional<std::string> account;
-    std::string err;  // whole standard error; "" checks only the status
-};
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.label; }
+using e2e::CheckCase;
 
 class StudyChecks : public Study, public ::testing::WithParamInterface<CheckCase> {};
 
-TEST_P(StudyChecks, StopWithStatusTwoAndNoRequest) {
-    const auto& c = GetParam();
-    Env env = with_account(c.account);
-    env.with_token = false;  // a check made after the session was reached ends with 3
-    Result r = zelto(concat({"ads"}, c.args), env);
-    EXPECT_EQ(r.status, 2);
-    if (!c.err.empty()) {
-        EXPECT_EQ(r.err, c.err);
-    }
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(requests().empty());
-}
+TEST_P(StudyChecks, StopWithStatusTwoAndNoRequest) { e2e::expect_check_stops(*server, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StudyChecks,
@@ -248,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
             "StatusIsCaseSensitive", {"study", "list", "--study-status", "active"}, "act_1", ""},
         CheckCase{"LimitNotInteger", {"study", "list", "--limit", "many"}, "act_1", ""},
         CheckCase{"PositionalArgument", {"study", "list", "901"}, "act_1", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    e2e::by_label);
 
 // ---------------------------------------------------------------------------
 // Fields and columns, pages, empty lists and refusals

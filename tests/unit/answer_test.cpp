@@ -141,8 +141,9 @@ TEST(ReadAnswer, IntegersBeyondSixtyFourBitsKeepTheirDigits) {
             EXPECT_EQ(code.type(), c.type);
             EXPECT_EQ(json_value::whole_number_digits(code).has_value(),
                       c.type == Json::value_t::binary);
-            if (c.type == Json::value_t::binary)
+            if (c.type == Json::value_t::binary) {
                 EXPECT_EQ(*json_value::whole_number_digits(code), c.text);
+            }
         }
     }
     EXPECT_FALSE(json_value::whole_number_digits(Json::binary({'1'})));  // other binary values

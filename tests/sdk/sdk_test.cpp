@@ -16,26 +16,21 @@
 
 #include "api/client.h"
 #include "e2e/harness.h"
+#include "e2e/helpers.h"
 #include "fake_velquor/http.h"
 #include "trellan_business/objects.h"
 
 namespace {
 
+using e2e::campaign_get;
+using e2e::campaign_list;
 using e2e::Env;
+using e2e::NOT_AUTHENTICATED;
 using fake_velquor::Fault;
 using fake_velquor::Json;
 namespace tb = trellan_business;
 
-const std::string kAccount = "act_1";
-
-std::vector<std::string> campaign_list(int limit) {
-    return {"ads",     "--ad-account-id",    kAccount, "campaign", "list",
-            "--limit", std::to_string(limit)};
-}
-
-std::vector<std::string> campaign_get(const std::string& id) {
-    return {"ads", "--ad-account-id", kAccount, "campaign", "get", id};
-}
+const std::string kAccount = "act_1";  // the account campaign_get() and campaign_list() name
 
 class SdkTest : public e2e::E2E {
 protected:
@@ -428,11 +423,8 @@ TEST_F(SdkTest, SettingsRefusedBeforeAnyRequest) {
         std::string err_start;
     };
     const std::vector<Case> cases = {
-        {{}, false, 3, "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n"},
-        {{{"ACCESS_TOKEN", ""}},
-         true,
-         3,
-         "Error: Not authenticated. Set the ACCESS_TOKEN environment variable.\n"},
+        {{}, false, 3, NOT_AUTHENTICATED},
+        {{{"ACCESS_TOKEN", ""}}, true, 3, NOT_AUTHENTICATED},
         // 0.0.0.0 reaches this host: only the check keeps the token off the wire.
         {{{"ZELTO_API_URL", "http://0.0.0.0:" + port + "/v1"}},
          true,
@@ -662,17 +654,6 @@ TEST_F(SdkTest, BusinessIdIsLookedUpOnlyWhenNoneIsGiven) {
             EXPECT_EQ(log[0].method + " " + log[0].path + "?" + log[0].raw_query,
                       "GET /" + *c.account + "?fields=business");
         }
-    }
-}
-
-TEST_F(SdkTest, HarnessGivesBothStreamsATerminalOnRequest) {
-    for (bool tty : {false, true}) {
-        SCOPED_TRACE(tty);
-        auto r = zelto(campaign_get("missing"), {.tty = tty});
-        EXPECT_EQ(r.status, 4);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.find("\x1b["), tty ? 0u : std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find('\r'), std::string::npos);
     }
 }
 
