@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -82,19 +83,53 @@ void pad(std::string& line, std::size_t used, std::size_t width) {
     if (used < width) line.append(width - used, ' ');
 }
 
+// Standard output gathered into blocks, so that a long list goes out in a
+// few writes rather than one per line. Whatever is left is written by
+// finish(), which render calls before it returns: no message line or
+// question on standard error can come between, so the two streams keep
+// their order. A refused write ends the run as an unbuffered line would.
+class Block {
+public:
+    std::string text;
+
+    // Called after each line (or JSON item) has been appended to `text`.
+    void written() {
+        if (text.size() >= kBytes) finish();
+    }
+    void finish() {
+        if (!text.empty()) facility::write_out(text);
+        text.clear();
+    }
+
+private:
+    static constexpr std::size_t kBytes = 64 * 1024;
+};
+
+void render_json(const std::vector<Record>& data) {
+    Block block;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        text_form::append_json_array_item(block.text, data[i], i == 0);
+        block.written();
+    }
+    text_form::append_json_array_end(block.text, data.empty());
+    block.text += '\n';
+    block.finish();
+}
+
 void render_plain(const std::vector<Record>& data, const std::vector<std::string>& columns) {
     const bool tty = io().out_tty;
     Columns lookup(columns);
-    std::string line;
+    Block block;
     for (const Record& record : data) {
-        line.clear();
         const auto& values = lookup.of(record);
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i) line += '\t';
-            if (values[i]) append_cell(line, *values[i], tty);
+            if (i) block.text += '\t';
+            if (values[i]) append_cell(block.text, *values[i], tty);
         }
-        facility::echo(line, Stream::Out);
+        block.text += '\n';
+        block.written();
     }
+    block.finish();
 }
 
 void render_table(const std::vector<Record>& data, const std::vector<std::string>& columns) {
@@ -107,56 +142,48 @@ void render_table(const std::vector<Record>& data, const std::vector<std::string
         widths[i] = text_form::code_points(shown(columns[i], tty));
     }
 
-    // Every cell text is made once, into one buffer; the first pass settles
-    // the widths, the second prints.
-    struct Cell {
-        std::size_t offset;
-        std::size_t length;
-        std::size_t width;
-    };
-    std::string cells_text;
-    std::vector<Cell> cells;
-    cells.reserve(data.size() * ncols);
+    // The first pass settles the widths, the second writes the rows. Each
+    // cell text is made in both rather than kept in between, so that a long
+    // list is held once, in its records.
     Columns lookup(columns);
+    std::string cell;
     for (const Record& record : data) {
         const auto& values = lookup.of(record);
         for (std::size_t i = 0; i < ncols; ++i) {
-            std::size_t offset = cells_text.size();
-            if (values[i]) append_cell(cells_text, *values[i], tty);
-            std::size_t length = cells_text.size() - offset;
-            std::size_t width =
-                text_form::code_points(std::string_view(cells_text).substr(offset, length));
-            if (width > widths[i]) widths[i] = width;
-            cells.push_back({offset, length, width});
+            if (!values[i]) continue;
+            cell.clear();
+            append_cell(cell, *values[i], tty);
+            widths[i] = std::max(widths[i], text_form::code_points(cell));
         }
     }
 
-    std::string line;
+    Block block;
+    std::string& line = block.text;
     for (std::size_t i = 0; i < ncols; ++i) {
         if (i) line += "  ";
         line += headers[i];
         pad(line, text_form::code_points(headers[i]), widths[i]);
     }
-    facility::echo(line, Stream::Out);
-
-    line.clear();
+    line += '\n';
     for (std::size_t i = 0; i < ncols; ++i) {
         if (i) line += "  ";
         line.append(widths[i], '-');
     }
-    facility::echo(line, Stream::Out);
+    line += '\n';
+    block.written();
 
-    std::size_t k = 0;
-    for (std::size_t r = 0; r < data.size(); ++r) {
-        line.clear();
-        for (std::size_t i = 0; i < ncols; ++i, ++k) {
+    for (const Record& record : data) {
+        const auto& values = lookup.of(record);
+        for (std::size_t i = 0; i < ncols; ++i) {
             if (i) line += "  ";
-            const Cell& cell = cells[k];
-            line.append(cells_text, cell.offset, cell.length);
-            pad(line, cell.width, widths[i]);
+            const std::size_t offset = line.size();
+            if (values[i]) append_cell(line, *values[i], tty);
+            pad(line, text_form::code_points(std::string_view(line).substr(offset)), widths[i]);
         }
-        facility::echo(line, Stream::Out);
+        line += '\n';
+        block.written();
     }
+    block.finish();
 }
 
 }  // namespace
@@ -168,7 +195,7 @@ void render(const std::vector<Record>& data, OutputFormat format,
         return;
     }
     if (format == OutputFormat::Json) {
-        facility::echo(text_form::json_array_form(data), Stream::Out);
+        render_json(data);
         return;
     }
     std::vector<std::string> keys;

@@ -573,16 +573,17 @@ std::string json_form(const Json& value) {
     return out;
 }
 
+void append_json_array_item(std::string& out, const Json& value, bool first) {
+    out += first ? "[\n  " : ",\n  ";
+    append_json(out, value, 1);
+}
+
+void append_json_array_end(std::string& out, bool empty) { out += empty ? "[]" : "\n]"; }
+
 std::string json_array_form(const std::vector<Json>& values) {
-    if (values.empty()) return "[]";
-    std::string out = "[";
-    bool first = true;
-    for (const Json& value : values) {
-        out += first ? "\n  " : ",\n  ";
-        first = false;
-        append_json(out, value, 1);
-    }
-    out += "\n]";
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i) append_json_array_item(out, values[i], i == 0);
+    append_json_array_end(out, values.empty());
     return out;
 }
 

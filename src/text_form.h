@@ -33,6 +33,11 @@ void append_number_form(std::string& out, double value);
 std::string json_form(const nlohmann::ordered_json& value);
 // The same for a list of values written as one JSON array.
 std::string json_array_form(const std::vector<nlohmann::ordered_json>& values);
+// That array written piece by piece: each value as an item (the opening
+// bracket before the first, a comma before the others), then the end ("]",
+// or "[]" for an array with no item).
+void append_json_array_item(std::string& out, const nlohmann::ordered_json& value, bool first);
+void append_json_array_end(std::string& out, bool empty);
 
 // Length in Unicode code points of UTF-8 text.
 std::size_t code_points(const std::string& text);

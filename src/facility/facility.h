@@ -39,6 +39,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -446,6 +447,10 @@ enum class Stream { Out, Err };
 // Prints `text` and one line break, flushed at once. The colour wraps the whole
 // text as one span and is dropped when the stream is not a terminal.
 void echo(const std::string& text, Stream stream = Stream::Out, Color color = Color::None);
+
+// Writes `text` as it is (no line break added) on standard output, flushed
+// at once; WriteError when standard output refuses it.
+void write_out(std::string_view text);
 
 }  // namespace zelto::facility
 

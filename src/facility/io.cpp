@@ -61,6 +61,14 @@ void echo(const std::string& text, Stream stream, Color color) {
     if (stream == Stream::Out) check_written(os);
 }
 
+void write_out(std::string_view text) {
+    std::ostream& os = *io().out;
+    errno = 0;
+    os.write(text.data(), static_cast<std::streamsize>(text.size()));
+    os.flush();
+    check_written(os);
+}
+
 void check_written(std::ostream& os) {
     if (os) return;
     const int reason = errno;

@@ -124,7 +124,9 @@ Cursor::iterator Cursor::begin() {
 
 std::vector<Json> Cursor::records() {
     std::vector<Json> out;
-    for (const Object& object : *this) out.push_back(object.export_all_data());
+    if (started_) return out;  // a cursor is walked once
+    started_ = true;
+    while (advance()) out.push_back(current_.take_data());
     return out;
 }
 
@@ -133,7 +135,9 @@ bool Cursor::advance() {
         if (last_page_ || !fetch()) return false;
     }
     // The page gives its objects away: one walk holds each object once.
-    current_ = std::move(page_[index_++]);
+    Json& item = page_[index_++];
+    std::string id = item.contains("id") ? id_text(item["id"]) : "";
+    current_ = Object(std::move(id), std::move(item), page_session_);
     return true;
 }
 
@@ -154,14 +158,12 @@ bool Cursor::fetch() {
     if (!body.is_object() || !body.contains("data") || !body["data"].is_array())
         unreadable(response.status, "no list of objects", std::move(body));
 
-    page_.clear();
-    index_ = 0;
-    for (auto& item : body["data"]) {
+    for (const auto& item : body["data"])
         if (!item.is_object())
             unreadable(response.status, "an entry of the list is no object", std::move(body));
-        std::string id = item.contains("id") ? id_text(item["id"]) : "";
-        page_.emplace_back(std::move(id), std::move(item), &session);
-    }
+    page_ = std::move(body["data"].get_ref<Json::array_t&>());
+    page_session_ = &session;
+    index_ = 0;
 
     // The next page is the same request with the cursor; the `next` URL
     // itself is never requested. A cursor met before ends the walk instead

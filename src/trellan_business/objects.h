@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trellan_business/answer.h"
@@ -23,6 +24,12 @@ public:
     explicit Object(std::string id = "", Session* session = nullptr);
     Object(std::string id, Json data, Session* session);
     virtual ~Object() = default;
+    // Declared because the destructor is: an object moved, as the pages of
+    // a walk move theirs, gives its data away instead of copying it.
+    Object(const Object&) = default;
+    Object(Object&&) noexcept = default;
+    Object& operator=(const Object&) = default;
+    Object& operator=(Object&&) noexcept = default;
 
     const std::string& get_id() const { return id_; }
 
@@ -34,6 +41,8 @@ public:
 
     // Every field returned, in order: the record of this object.
     const Json& export_all_data() const { return data_; }
+    // The record given away: the object is left with no data.
+    Json take_data() { return std::exchange(data_, Json::object()); }
 
     // GET /{id}?fields=...: replaces the data with the answer.
     Object& api_get(const Fields& fields = {}, const Params& params = Params::object());
@@ -81,7 +90,8 @@ public:
     iterator begin();
     iterator end() { return iterator(); }
 
-    // Convenience: walk to the end and collect the records.
+    // Walks to the end and collects the records, each moved out of its
+    // page (no record is held twice).
     std::vector<Json> records();
 
 private:
@@ -92,7 +102,8 @@ private:
     Session* session_;
     std::vector<std::string> segments_;
     Params params_;
-    std::vector<Object> page_;
+    std::vector<Json> page_;  // the objects of the page being walked
+    Session* page_session_ = nullptr;
     std::size_t index_ = 0;
     std::optional<std::string> after_;
     std::set<std::string> seen_;  // cursors already followed

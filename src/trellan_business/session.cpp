@@ -349,6 +349,14 @@ struct Session::Impl {
         if (!impl->interim) impl->mark_sent();
         if (line.empty()) {
             impl->headers_done = true;
+            // The body is held whole: room for the length it announces (up
+            // to what an answer may hold) saves the copies of a growing text.
+            curl_off_t length = -1;
+            if (!impl->interim &&
+                curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+                    CURLE_OK &&
+                length > 0 && static_cast<std::size_t>(length) <= kMaxAnswerBytes)
+                impl->current.body.reserve(static_cast<std::size_t>(length));
         } else if (line.rfind("HTTP/", 0) == 0) {
             // A new status line (after a 100 Continue, say) starts afresh.
             impl->headers_done = false;
