@@ -178,6 +178,10 @@ int run(const std::string& prog, const std::vector<std::string>& args) {
         // A setting that cannot be used, like a usage error.
         print_unhandled(e.what());
         return 2;
+    } catch (const trellan_business::EmptyIdError& e) {
+        // The user's input, like a usage error.
+        print_unhandled(e.what());
+        return 2;
     } catch (const trellan_business::TrellanRequestError& e) {
         // A refusal outside any guarded block (the business lookup).
         print_unhandled(commands::api_error_text(e));

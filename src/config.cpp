@@ -10,7 +10,12 @@
 #include <sstream>
 #include <string>
 
+#include "text_form.h"
+
 namespace zelto {
+
+ConfigError::ConfigError(std::string_view message)
+    : message_(text_form::visible_controls(message, text_form::Kept::Nothing)) {}
 
 namespace {
 

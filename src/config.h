@@ -5,7 +5,7 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 
 namespace zelto {
 
@@ -13,10 +13,12 @@ namespace zelto {
 // or holds a malformed line, or a value that is out of its range. what()
 // names the setting, or the file and the line; the run ends with status 2
 // before any request. (Not a std::runtime_error: no step that handles a
-// failed request or file may take it for one.)
+// failed request or file may take it for one.) The message is always one
+// line: the control characters of a value quoted in it (a line break, ESC)
+// are shown as escapes.
 class ConfigError : public std::exception {
 public:
-    explicit ConfigError(std::string message) : message_(std::move(message)) {}
+    explicit ConfigError(std::string_view message);
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:

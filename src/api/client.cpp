@@ -35,11 +35,22 @@ std::unique_ptr<trellan_business::Session>& slot() {
 const char* const NOT_AUTHENTICATED =
     "Not authenticated. Set the ACCESS_TOKEN environment variable.";
 
+std::optional<std::string> access_token() {
+    auto token = get_access_token();
+    if (!token || token->empty()) return std::nullopt;
+    try {
+        trellan_business::check_access_token(*token);
+    } catch (const trellan_business::InvalidSettingError& e) {
+        throw ConfigError(e.what());
+    }
+    return token;
+}
+
 trellan_business::Session* run_session() {
     auto& session = slot();
     if (session) return session.get();
-    auto token = get_access_token();
-    if (!token || token->empty()) return nullptr;
+    auto token = access_token();
+    if (!token) return nullptr;
     trellan_business::SessionSettings settings;
     settings.access_token = *token;
     settings.base_url = setting("ZELTO_API_URL", kDefaultApiUrl);

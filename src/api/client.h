@@ -12,6 +12,11 @@ namespace zelto::api {
 // What a run without an access token says (status 3).
 extern const char* const NOT_AUTHENTICATED;
 
+// The configured access token, checked as the session checks it; nullopt
+// when none (or an empty one) is configured, ConfigError when it could not
+// be sent.
+std::optional<std::string> access_token();
+
 // The run's one session, made on first use from the settings (ConfigError
 // when one of them cannot be used); nullptr when no access token is
 // configured. The run installs it as the SDK layer's session provider.

@@ -241,7 +241,7 @@ std::shared_ptr<facility::Command> create_command() {
 std::shared_ptr<facility::Command> update_command() {
     using V = UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, update);
-    cmd.add(Argument::text("AD_ID").into(&V::ad_id));
+    cmd.add(id_argument("AD_ID", &V::ad_id));
     cmd.add(Option::text({"--name"}, "New name for the ad.").into(&V::name));
     cmd.add(Option::text({"--creative-id"}, "New creative ID for the ad.").into(&V::creative_id));
     cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"}, "New status for the ad.")

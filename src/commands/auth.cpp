@@ -17,8 +17,9 @@ std::vector<std::size_t> code_point_starts(const std::string& text) {
 }
 
 void status(const Context&, const facility::NoValues&) {
-    auto token = get_access_token();
-    if (!token || token->empty()) {
+    // The token is checked as every command that sends it checks it.
+    const std::optional<std::string> token = api::access_token();
+    if (!token) {
         facility::echo(api::NOT_AUTHENTICATED, facility::Stream::Err);
         throw Exit{3};
     }

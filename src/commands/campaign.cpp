@@ -304,7 +304,7 @@ std::shared_ptr<facility::Command> declare_create() {
 std::shared_ptr<facility::Command> declare_update() {
     using V = UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, campaign_update);
-    cmd.add(Argument::text("CAMPAIGN_ID").into(&V::campaign_id));
+    cmd.add(id_argument("CAMPAIGN_ID", &V::campaign_id));
     cmd.add(Option::text({"--name"}, "New name for the campaign.").into(&V::name));
     cmd.add(Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"},
                            "New status for the campaign.")

@@ -158,7 +158,7 @@ std::shared_ptr<facility::Command> declare_create() {
 std::shared_ptr<facility::Command> declare_update() {
     using V = UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, catalog_update);
-    cmd.add(Argument::text("CATALOG_ID").into(&V::catalog_id));
+    cmd.add(id_argument("CATALOG_ID", &V::catalog_id));
     cmd.add(Option::text({"--name"}, "New name for the catalog.").into(&V::name));
     return cmd;
 }

@@ -177,8 +177,6 @@ void assign_user(const Context& ctx, const AssignUserValues& v);
 // ---------------------------------------------------------------------------
 // Declarations
 
-auto pixel_id_argument() { return Argument::text("PIXEL_ID"); }
-
 std::shared_ptr<facility::Command> list_command() {
     auto cmd = facility::command<ListValues>("list", LIST_HELP, list);
     cmd.add(list_limit("datasets", 25).into(&ListValues::limit));
@@ -195,7 +193,7 @@ std::shared_ptr<facility::Command> create_command() {
 std::shared_ptr<facility::Command> connect_command() {
     using V = ConnectValues;
     auto cmd = facility::command<V>("connect", CONNECT_HELP, connect);
-    cmd.add(pixel_id_argument().into(&V::pixel_id));
+    cmd.add(id_argument("PIXEL_ID", &V::pixel_id));
     cmd.add(Option::text({"--ad-account-id"},
                          "Ad account ID to connect the dataset to (e.g. act_123456).")
                 .into(&V::ad_account_id));
@@ -207,7 +205,7 @@ std::shared_ptr<facility::Command> connect_command() {
 std::shared_ptr<facility::Command> disconnect_command() {
     using V = DisconnectValues;
     auto cmd = facility::command<V>("disconnect", DISCONNECT_HELP, disconnect);
-    cmd.add(pixel_id_argument().into(&V::pixel_id));
+    cmd.add(id_argument("PIXEL_ID", &V::pixel_id));
     cmd.add(Option::text({"--ad-account-id"},
                          "Ad account ID to unshare the dataset from (e.g. act_123456).")
                 .req()
@@ -219,7 +217,7 @@ std::shared_ptr<facility::Command> disconnect_command() {
 std::shared_ptr<facility::Command> assign_user_command() {
     using V = AssignUserValues;
     auto cmd = facility::command<V>("assign-user", ASSIGN_USER_HELP, assign_user);
-    cmd.add(pixel_id_argument().into(&V::pixel_id));
+    cmd.add(id_argument("PIXEL_ID", &V::pixel_id));
     cmd.add(
         Option::text({"--user-id"}, "User ID to assign. Defaults to the authenticated user (/me).")
             .into(&V::user_id));

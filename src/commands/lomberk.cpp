@@ -176,7 +176,7 @@ std::shared_ptr<facility::Command> create_command() {
 std::shared_ptr<facility::Command> update_command() {
     using V = UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, update);
-    cmd.add(Argument::text("LOMBERK_ID").into(&V::lomberk_id));
+    cmd.add(id_argument("LOMBERK_ID", &V::lomberk_id));
     cmd.add(Option::text({"--name"}, "New name for the product feed.").into(&V::name));
     cmd.add(Option::text({"--default-currency"}, "New default ISO currency code (e.g. USD).")
                 .into(&V::default_currency));

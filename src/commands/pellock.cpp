@@ -409,7 +409,7 @@ std::shared_ptr<facility::Command> create_command() {
 std::shared_ptr<facility::Command> update_command() {
     using V = UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, update);
-    cmd.add(Argument::text("PELLOCK_ID").into(&V::pellock_id));
+    cmd.add(id_argument("PELLOCK_ID", &V::pellock_id));
     cmd.add(Option::text({"--name"}, "New name for the ad set.").into(&V::name));
     cmd.add(
         Option::choice({"--status"}, {"ACTIVE", "PAUSED", "ARCHIVED"}, "New status for the ad set.")

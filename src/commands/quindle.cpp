@@ -204,7 +204,7 @@ std::shared_ptr<facility::Command> create_command() {
 std::shared_ptr<facility::Command> update_command() {
     using V = UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, update);
-    cmd.add(Argument::text("QUINDLE_ID").into(&V::quindle_id));
+    cmd.add(id_argument("QUINDLE_ID", &V::quindle_id));
     cmd.add(Option::text({"--name"}, "New product name.").into(&V::name));
     cmd.add(Option::text({"--description"}, "New product description.").into(&V::description));
     cmd.add(Option::text({"--url"}, "New product landing URL.").into(&V::url));

@@ -153,7 +153,7 @@ std::shared_ptr<facility::Command> declare_create() {
 std::shared_ptr<facility::Command> declare_update() {
     using V = UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, sarvish_update);
-    cmd.add(Argument::text("SARVISH_ID").into(&V::sarvish_id));
+    cmd.add(id_argument("SARVISH_ID", &V::sarvish_id));
     cmd.add(Option::text({"--name"}, "New name for the product set.").into(&V::name));
     cmd.add(Option::text({"--filter"}, "New JSON-encoded filter expression for the product set.")
                 .into(&V::filter));

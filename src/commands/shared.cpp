@@ -52,7 +52,7 @@ std::shared_ptr<facility::Command> declare_get(const std::string& help,
                                                void (*body)(const Context&, const GetValues&),
                                                FieldsOption fields) {
     auto cmd = facility::command<GetValues>("get", help, body);
-    cmd.add(facility::Argument::text(id_metavar).into(&GetValues::id));
+    cmd.add(id_argument(id_metavar, &GetValues::id));
     if (fields == FieldsOption::Offered) cmd.add(field_list().into(&GetValues::fields));
     return cmd;
 }
@@ -62,7 +62,7 @@ std::shared_ptr<facility::Command> declare_delete(const std::string& help,
                                                   void (*body)(const Context&,
                                                                const DeleteValues&)) {
     auto cmd = facility::command<DeleteValues>("delete", help, body);
-    cmd.add(facility::Argument::text(id_metavar).into(&DeleteValues::id));
+    cmd.add(id_argument(id_metavar, &DeleteValues::id));
     cmd.add(force_flag().into(&DeleteValues::force));
     return cmd;
 }

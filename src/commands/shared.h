@@ -66,6 +66,20 @@ inline auto force_flag() {
 // --fields, with the shared field-list help; a std::optional<std::string> field.
 inline auto field_list() { return facility::Option::text({"--fields"}, FIELDS_HELP); }
 
+// A required id argument, shown as `metavar` and bound to `field`. An empty
+// id ends the run before the command's body runs, so before any request,
+// with the SDK's own line for one and status 2.
+template <class V>
+facility::BoundArgument<V> id_argument(std::string metavar, std::string V::*field) {
+    facility::BoundArgument<V> bound = facility::Argument::text(std::move(metavar)).into(field);
+    bound.fill = [fill = std::move(bound.fill)](V& values,
+                                                const std::vector<std::string>& delivered) {
+        if (!delivered.empty() && delivered.front().empty()) throw trellan_business::EmptyIdError();
+        fill(values, delivered);
+    };
+    return bound;
+}
+
 // ---------------------------------------------------------------------------
 // The get and delete commands every group declares
 

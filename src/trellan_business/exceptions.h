@@ -59,6 +59,13 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// An empty id was to be sent as a path segment, where it would turn
+// "/{id}/edge" into another path. Nothing was sent.
+class EmptyIdError : public std::invalid_argument {
+public:
+    EmptyIdError() : std::invalid_argument("an empty id cannot be sent to the Velquor API") {}
+};
+
 // The file of an upload could not be sent as it was announced: it could not
 // be read, or it changed while it was sent. Nothing was uploaded.
 class UploadFileError : public std::runtime_error {

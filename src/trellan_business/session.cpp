@@ -122,38 +122,61 @@ bool loopback_host(const std::string& host) {
     return parts == 4 && first == 127;
 }
 
-// Checks the base URL; returns it without a final '/'.
-std::string checked_base_url(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
+// The base URL as it was parsed: the start of every request URL, rebuilt
+// from its parts (never the setting's own text), and whether it is plain
+// http. Every decision about the URL is taken here, from the parts.
+struct BaseUrl {
+    std::string root;  // scheme://host[:port][/path], without a final '/'
+    bool plain_http = false;
+};
+
+BaseUrl parsed_base_url(const std::string& text) {
+    // libcurl reads an empty query or fragment ("...?", "...#") as none at
+    // all: the text is looked at, so that no request path can follow one.
+    if (text.find_first_of("?#") != std::string::npos)
+        throw InvalidSettingError("ZELTO_API_URL must not hold a query or a fragment.");
     CURLU* parsed = curl_url();
     if (!parsed) throw std::runtime_error("out of memory");
     struct Free {
         CURLU* u;
         ~Free() { curl_url_cleanup(u); }
     } guard{parsed};
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    if (curl_url_set(parsed, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
         throw InvalidSettingError("ZELTO_API_URL is not a valid URL.");
     auto part = [&](CURLUPart which) -> std::optional<std::string> {
         char* value = nullptr;
         if (curl_url_get(parsed, which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
-        std::string text = value;
+        std::string got = value;
         curl_free(value);
-        return text;
+        return got;
     };
-    std::string scheme = lower(part(CURLUPART_SCHEME).value_or(""));
-    std::string host = part(CURLUPART_HOST).value_or("");
     if (part(CURLUPART_USER) || part(CURLUPART_PASSWORD))
         throw InvalidSettingError("ZELTO_API_URL must not hold a user name or password.");
     if (part(CURLUPART_QUERY) || part(CURLUPART_FRAGMENT))
         throw InvalidSettingError("ZELTO_API_URL must not hold a query or a fragment.");
-    if (scheme == "https") return url;
+    const std::string scheme = lower(part(CURLUPART_SCHEME).value_or(""));
+    std::string host = part(CURLUPART_HOST).value_or("");
+    BaseUrl base;
     if (scheme == "http") {
-        if (loopback_host(host)) return url;
-        throw InvalidSettingError("ZELTO_API_URL uses plain http for the host '" + host +
-                                  "'; the access token is only sent over https:// "
-                                  "(http:// is allowed for 127.0.0.1, ::1 and localhost only).");
+        if (!loopback_host(host))
+            throw InvalidSettingError(
+                "ZELTO_API_URL uses plain http for the host '" + host +
+                "'; the access token is only sent over https:// "
+                "(http:// is allowed for 127.0.0.1, ::1 and localhost only).");
+        base.plain_http = true;
+    } else if (scheme != "https") {
+        throw InvalidSettingError("ZELTO_API_URL must start with https://.");
     }
-    throw InvalidSettingError("ZELTO_API_URL must start with https://.");
+    if (host.empty()) throw InvalidSettingError("ZELTO_API_URL is not a valid URL.");
+    // An IPv6 host keeps its zone ("[fe80::1%25eth0]").
+    if (auto zone = part(CURLUPART_ZONEID); zone && host.size() > 1 && host.back() == ']')
+        host.insert(host.size() - 1, "%25" + *zone);
+    std::string path = part(CURLUPART_PATH).value_or("");
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    base.root = scheme + "://" + host;
+    if (auto port = part(CURLUPART_PORT)) base.root += ":" + *port;
+    base.root += path;
+    return base;
 }
 
 void global_init() {
@@ -274,6 +297,15 @@ std::string param_text(const Json& value) {
 
 std::string encode_segment(const std::string& segment) { return percent_encode(segment, false); }
 
+void check_access_token(const std::string& token) {
+    // The token goes into a header line: a line break in it would let it
+    // write further headers.
+    for (unsigned char c : token)
+        if (c < 0x20 || c == 0x7f)
+            throw InvalidSettingError(
+                "ACCESS_TOKEN holds a line break or another control character.");
+}
+
 namespace {
 SessionProvider& provider_slot() {
     static SessionProvider provider;
@@ -305,6 +337,9 @@ struct Session::Impl {
     std::chrono::seconds deadline{0};
     bool deadline_hit = false;
     Response current;
+    // The base URL is plain http (to a loopback host): requests go straight
+    // there, never through a proxy, which would see the token in clear.
+    bool plain_http = false;
     std::mt19937 random{std::random_device{}()};
 
     ~Impl() {
@@ -417,13 +452,10 @@ struct Session::Impl {
 
 Session::Session(SessionSettings settings)
     : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
-    settings_.base_url = checked_base_url(settings_.base_url);
-    // The token goes into a header line: a line break in it would let it
-    // write further headers.
-    for (unsigned char c : settings_.access_token)
-        if (c < 0x20 || c == 0x7f)
-            throw InvalidSettingError(
-                "ACCESS_TOKEN holds a line break or another control character.");
+    const BaseUrl base = parsed_base_url(settings_.base_url);
+    settings_.base_url = base.root;
+    impl_->plain_http = base.plain_http;
+    check_access_token(settings_.access_token);
 
     if (settings_.timeout_seconds <= 0) settings_.timeout_seconds = 60;
 }
@@ -435,7 +467,6 @@ Session::~Session() = default;
 Response Session::Impl::perform(const SessionSettings& settings, const std::string& method,
                                 const std::string& url, const std::string* form, curl_mime* mime,
                                 const FileSource* file) {
-    const bool plain_http = lower(settings.base_url).rfind("http://", 0) == 0;
     Impl& impl = *this;
     ensure_handle(settings);
     // Resets the options only: the connection cache stays, so the
@@ -453,8 +484,6 @@ Response Session::Impl::perform(const SessionSettings& settings, const std::stri
     impl.deadline_hit = false;
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    // Plain http is only allowed to this host: a proxy from the environment
-    // would carry the token in clear over the network.
     if (plain_http) curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -535,7 +564,7 @@ std::string path_of(const std::string& base, const std::vector<std::string>& seg
     std::string url = base;
     for (const auto& s : segments) {
         // An empty segment would turn "/{id}/edge" into another path.
-        if (s.empty()) throw std::invalid_argument("an empty id cannot be sent to the Velquor API");
+        if (s.empty()) throw EmptyIdError();
         url += '/';
         url += encode_segment(s);
     }

@@ -17,7 +17,9 @@ using Params = nlohmann::ordered_json;
 
 struct SessionSettings {
     std::string access_token;
-    std::string base_url;  // e.g. https://velquor.zelto.com/v1 (no final '/')
+    // e.g. https://velquor.zelto.com/v1; the session's own settings() hold it
+    // rebuilt from its parsed parts, without a final '/'.
+    std::string base_url;
     long timeout_seconds = 60;
     std::string user_agent;  // "zelto-ads/<version>"
 };
@@ -41,8 +43,9 @@ struct FilePart {
 
 class Session {
 public:
-    // Checks the base URL (https, or http for a loopback host only) and the
-    // token's text, and raises InvalidSettingError when one is refused;
+    // Parses the base URL once and checks it (https, or http for a loopback
+    // host only; no query, fragment or user name, not even an empty one) and
+    // the token's text, and raises InvalidSettingError when one is refused;
     // makes no request.
     explicit Session(SessionSettings settings);
     ~Session();
@@ -94,6 +97,11 @@ std::string param_text(const Json& value);
 
 // Percent-encodes one path segment (unreserved characters but '.' stay).
 std::string encode_segment(const std::string& segment);
+
+// The check a session makes of its token: InvalidSettingError when the
+// token holds a control character (a line break, a tab, ESC, DEL), which
+// could not travel in its header.
+void check_access_token(const std::string& token);
 
 // Objects built from an id alone reach the run's one session through the
 // provider the run installs: it makes the session on first use and gives

@@ -289,6 +289,97 @@ TEST_F(FrameTest, AuthStatus) {
     EXPECT_TRUE(requests().empty());
 }
 
+// A token that no command could send is refused by `auth status` as by
+// every command that needs it: the same line, status 2, nothing shown of it.
+TEST_F(FrameTest, AuthStatusRefusesATokenNoCommandCouldSend) {
+    const std::string refused =
+        "Error: ACCESS_TOKEN holds a line break or another control character.\n";
+    for (const std::string& token :
+         {std::string("EAAtok3n\nabcdefe123"), std::string("EAAtok3nab\tcdefe123"),
+          std::string("EAA\x1b[2Jtok3nabcdefe123"), std::string("EAAtok3nabcdefe12\x7f"),
+          std::string("\rEAAtok3nabcdefe123"), std::string("EAAtok3n\x01")}) {
+        SCOPED_TRACE(token);
+        for (const Args& args : {Args{"auth", "status"}, e2e::campaign_get("7")}) {
+            Result r = zelto(args, e2e::env_with({{"ACCESS_TOKEN", token}}));
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, refused);
+        }
+    }
+    EXPECT_TRUE(requests().empty());
+}
+
+// Whatever a setting holds, its error is one line: the control characters
+// of the value it quotes are shown as escapes, piped as on a terminal.
+TEST_F(FrameTest, EverySettingErrorIsOneLine) {
+    const std::string timeout_error =
+        "Error: ZELTO_TIMEOUT must be a whole number of seconds from 1 to 86400, not ";
+    // A folder whose name holds a line break, with a folder where the
+    // configuration file would be.
+    const std::string name = "frame_settings_" + std::to_string(::getpid());
+    const std::string base = std::filesystem::temp_directory_path().string() + "/" + name;
+    const std::string folder = base + "\nError: fake";
+    std::filesystem::create_directories(folder + "/zelto/config");
+    const std::string shown = base + "\\nError: fake";
+    struct Case {
+        const char* label;
+        e2e::Vars vars;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"timeout", {{"ZELTO_TIMEOUT", "5\nError: fake"}}, timeout_error + "'5\\nError: fake'.\n"},
+        {"timeout escape", {{"ZELTO_TIMEOUT", "\x1b[31m5"}}, timeout_error + "'\\x1b[31m5'.\n"},
+        {"relative config",
+         {{"ZELTO_CONFIG", "conf\nError: fake"}},
+         "Error: ZELTO_CONFIG must be an absolute path, not 'conf\\nError: fake'\n"},
+        {"config folder",
+         {{"ZELTO_CONFIG", folder + "/zelto/config"}},
+         "Error: " + shown + "/zelto/config: is a directory\n"},
+        {"config home",
+         {{"ZELTO_CONFIG", std::nullopt}, {"XDG_CONFIG_HOME", folder}},
+         "Error: " + shown + "/zelto/config: is a directory\n"},
+    };
+    for (bool tty : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (tty ? " on a terminal" : " piped"));
+            Env env = e2e::env_with(c.vars);
+            env.tty = tty;
+            Result r = zelto(e2e::campaign_get("7"), env);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(requests().empty());
+}
+
+// An empty id is the user's input: every command whose id names the object
+// it acts on refuses it before any request (also before a business or user
+// lookup), with status 2 like a usage error.
+TEST_F(FrameTest, AnEmptyIdIsRefusedBeforeAnyRequest) {
+    std::vector<Args> commands;
+    for (const char* group : {"campaign", "pellock", "ad", "creative", "catalog", "product-set",
+                              "product-feed", "product-item"}) {
+        commands.push_back({"ads", group, "get", ""});
+        commands.push_back({"ads", group, "update", "", "--name", "x"});
+        commands.push_back({"ads", group, "delete", "", "--force"});
+    }
+    commands.push_back({"ads", "dataset", "get", ""});
+    commands.push_back({"ads", "page", "get", ""});
+    commands.push_back({"ads", "dataset", "connect", "", "--ad-account-id", "act_1"});
+    commands.push_back({"ads", "dataset", "disconnect", "", "--ad-account-id", "act_1", "--force"});
+    commands.push_back({"ads", "dataset", "assign-user", ""});
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[1] + " " + args[2]);
+        Result r = zelto(args, e2e::env_with({{"AD_ACCOUNT_ID", "act_1"}}));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Error: an empty id cannot be sent to the Velquor API\n");
+    }
+    EXPECT_TRUE(requests().empty());
+}
+
 // A folder of its own for each configuration test.
 class ConfigFile {
 public:

@@ -471,6 +471,71 @@ TEST_F(SdkTest, SettingsRefusedBeforeAnyRequest) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+// The base URL is parsed once and every request URL is built from its
+// parts. A query or fragment, even an empty one that the URL parser reads as
+// none, would drop each request path behind it: such a base is refused. A
+// spelling the parser takes for plain http to this host goes straight to it,
+// whatever proxy the environment names, since the proxy would see the token.
+TEST_F(SdkTest, BaseUrlIsTakenFromItsParsedParts) {
+    fake_velquor::Server proxy;
+    proxy.start();
+    const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
+    const std::vector<std::string> proxy_vars = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                                 "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
+    e2e::Vars all_proxies;
+    for (const auto& name : proxy_vars) all_proxies[name] = proxy_url;
+
+    const e2e::Args del = {"ads", "campaign", "delete", "c1", "--force"};
+    server->put_object("act_9", {{"name", "Empty"}});
+    const e2e::Args list = {"ads", "--ad-account-id", "act_9", "campaign", "list"};
+    const e2e::Args create = {"ads",      "--ad-account-id", kAccount,
+                              "campaign", "create",          "--name",
+                              "New",      "--objective",     "OUTCOME_SALES"};
+    const std::string base = server->base_url();  // http://127.0.0.1:<port>/v1
+    const std::string port = std::to_string(server->port());
+
+    for (const std::string& url : {base + "#", base + "/#", base + "#/", base + "?", base + "/?",
+                                   base + "?#", base + "?limit=1"}) {
+        for (const auto& args : {del, list, create}) {
+            SCOPED_TRACE(url + " " + args[2] + " " + args.back());
+            e2e::Vars vars = all_proxies;
+            vars["ZELTO_API_URL"] = url;
+            auto r = zelto(args, e2e::env_with(vars));
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "Error: ZELTO_API_URL must not hold a query or a fragment.\n");
+        }
+    }
+    EXPECT_EQ(server->connections(), 0);
+
+    for (const std::string& url :
+         {"http:/127.0.0.1:" + port + "/v1", "Http:/127.0.0.1:" + port + "/v1",
+          "HTTP:/127.0.0.1:" + port + "/v1/", "http:/localhost:" + port + "/v1"}) {
+        for (const auto& proxy_var : proxy_vars) {
+            SCOPED_TRACE(url + " " + proxy_var);
+            server->put_object("c1", {{"name", "First"}});
+            const e2e::Vars vars = {{"ZELTO_API_URL", url}, {proxy_var, proxy_url}};
+            server->clear_log();
+            auto deleted = zelto(del, e2e::env_with(vars));
+            EXPECT_EQ(deleted.status, 0) << deleted.err;
+            EXPECT_EQ(deleted.err, "Deleted campaign 'First' (c1).\n");
+            auto listed = zelto(list, e2e::env_with(vars));
+            EXPECT_EQ(listed.status, 0) << listed.err;
+            auto created = zelto(create, e2e::env_with(vars));
+            EXPECT_EQ(created.status, 0) << created.err;
+            std::vector<std::string> seen;
+            for (const auto& req : requests()) {
+                EXPECT_TRUE(req.token_ok);
+                seen.push_back(req.method + " " + req.raw_path);
+            }
+            EXPECT_EQ(seen, (std::vector<std::string>{"GET /v1/c1", "DELETE /v1/c1",
+                                                      "GET /v1/act_9/campaigns",
+                                                      "POST /v1/act_1/campaigns"}));
+        }
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+}
+
 TEST_F(SdkTest, ParametersKeepTheirOrderAndWireText) {
     tb::Drumsay account(kAccount, &session());
     tb::Params params = tb::Params::object();

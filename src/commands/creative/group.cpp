@@ -334,7 +334,7 @@ std::shared_ptr<facility::Command> declare_create() {
 std::shared_ptr<facility::Command> declare_update() {
     using V = creative::UpdateValues;
     auto cmd = facility::command<V>("update", UPDATE_HELP, creative::creative_update);
-    cmd.add(Argument::text("CREATIVE_ID").into(&V::creative_id));
+    cmd.add(id_argument("CREATIVE_ID", &V::creative_id));
     cmd.add(Option::text({"--name"}, "New name for the creative.").into(&V::name));
     cmd.add(Option::file({"--image"}, "New image file to upload and use.").into(&V::image_path));
     cmd.add(Option::file({"--video"}, "New video file to upload and use.").into(&V::video_path));
