@@ -5,7 +5,8 @@
 # at start-up. Goals (measured, not asserted): one request and 50 pages within
 # 1.3x of curl, the 200 MB upload within 1.1x, peak memory below 15 MB (list)
 # and 30 MB (200 MB upload), one TCP connection per run; large option files
-# and wide records in linear time.
+# and wide records in linear time; a list of 100,000 records within 6 times
+# its answer's bytes, written in blocks.
 # usage: bench/run.sh BUILD_DIR   (a Release build gives the meaningful numbers)
 set -euo pipefail
 
@@ -13,8 +14,8 @@ build=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
 zelto=$build/zelto
 server_bin=$build/tests/fake_velquor_server
 probe=$build/tests/sdk_upload_probe
-for tool in hyperfine curl python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install hyperfine curl time)" >&2; exit 1; }
+for tool in hyperfine curl python3 /usr/bin/time strace; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (apt-get install hyperfine curl time strace)" >&2; exit 1; }
 done
 for f in "$zelto" "$server_bin"; do
   [ -x "$f" ] || { echo "bench: $f is missing; build zelto and fake_velquor_server" >&2; exit 1; }
@@ -223,6 +224,33 @@ for format in table plain json; do
     ads --ad-account-id act_1 campaign create --name Wide --objective OUTCOME_SALES
 done
 kill "$wide_pid" 2>/dev/null; wait "$wide_pid" 2>/dev/null || true
+
+# A list of 100,000 campaigns in one answer: each record is held once, moved
+# from the parsed page to the printer, and the output goes out in blocks.
+# Goal: peak at most 6 times the answer's bytes; a few hundred writes, not
+# one per row.
+echo "== a list of 100,000 campaigns in one answer (goal: peak <= 6x the answer)"
+python3 - "$work/list.json" <<'PY'
+import json, sys
+data = [{"name": f"Campaign {i}", "id": str(5000000 + i), "effective_status": "PAUSED",
+         "objective": "OUTCOME_SALES", "daily_budget": "5000",
+         "bid_strategy": "LOWEST_COST_WITHOUT_CAP", "start_time": "2024-03-01T00:00:00+0100"}
+        for i in range(1, 100001)]
+json.dump({"data": data}, open(sys.argv[1], "w"), separators=(",", ":"))
+PY
+"$server_bin" --token "$token" --answer 200 "$work/list.json" >"$work/lport" 2>/dev/null &
+list_pid=$!
+for _ in $(seq 200); do [ -s "$work/lport" ] && break; sleep 0.05; done
+list_url="http://127.0.0.1:$(head -n1 "$work/lport")/v1"
+list_bytes=$(wc -c <"$work/list.json")
+big_list=(ads --ad-account-id act_1 campaign list --limit 100000)
+for format in json table plain; do
+  /usr/bin/time -f '%M' -o "$work/rss" env ZELTO_API_URL="$list_url" "$zelto" -o "$format" "${big_list[@]}" >/dev/null 2>&1 || true
+  writes=$(ZELTO_API_URL=$list_url strace -f -qq -e trace=write,writev -o "$work/strace" "$zelto" -o "$format" "${big_list[@]}" >/dev/null 2>&1; grep -c . "$work/strace")
+  python3 -c 'import sys; kb=int(open(sys.argv[1]).read().split()[-1]); b=int(sys.argv[3]); print(f"-o {sys.argv[2]:<6} peak {kb/1024:6.1f} MB = {kb*1024/b:4.2f} x the answer ({b/1048576:.1f} MB), {sys.argv[4]} writes")' \
+    "$work/rss" "$format" "$list_bytes" "$writes"
+done
+kill "$list_pid" 2>/dev/null; wait "$list_pid" 2>/dev/null || true
 
 echo "== what the linked libraries cost at start-up"
 echo "dynamic loader, zelto --help:"

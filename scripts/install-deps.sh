@@ -3,8 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config clang-format nlohmann-json3-dev libicu-dev libcurl4-openssl-dev
           libssl-dev googletest libgtest-dev ca-certificates)
-# The benchmarks also need hyperfine, curl and GNU time.
-[ "${1:-}" = "--bench" ] && packages+=(hyperfine curl time python3)
+# The benchmarks also need hyperfine, curl, GNU time and strace.
+[ "${1:-}" = "--bench" ] && packages+=(hyperfine curl time python3 strace)
 # The fuzz targets need clang and its libFuzzer runtime.
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-dev)
 missing=()

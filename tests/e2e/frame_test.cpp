@@ -650,6 +650,54 @@ TEST_F(FrameTest, HarnessGivesBothStreamsATerminalOnRequest) {
 
 // Output that never reached standard output is no success: a full disk or a
 // closed stream ends the run with status 1 and says so on standard error.
+// Records go out in blocks: a list larger than a block comes whole in
+// every format, and a message line written before the records stays before
+// them when both streams go to one place.
+TEST_F(FrameTest, RecordsGoOutWholeAndInOrder) {
+    server->put_object("act_1", {{"id", "act_1"}});
+    std::string table = "ID       NAME         \n-------  -------------\n";
+    std::string plain;
+    std::string json;
+    for (int i = 1; i <= 5000; ++i) {
+        const std::string id = std::to_string(1000000 + i);
+        const std::string name = e2e::numbered("Campaign ", i);
+        server->put_object(id, {{"id", id}, {"name", name}});
+        server->link("act_1", "campaigns", id);
+        table += id + "  " + name + std::string(13 - name.size(), ' ') + "\n";
+        plain += id + "\t" + name + "\n";
+        json += std::string(i == 1 ? "[\n" : ",\n") + "  {\n    \"id\": \"" + id +
+                "\",\n    \"name\": \"" + name + "\"\n  }";
+    }
+    json += "\n]\n";
+    const Args list = {"ads",      "--ad-account-id", "act_1",   "campaign", "list",
+                       "--fields", "id,name",         "--limit", "5000"};
+    for (const auto& [format, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"table", table}, {"plain", plain}, {"json", json}}) {
+        SCOPED_TRACE(format);
+        Args args = {"--output", format};
+        args.insert(args.end(), list.begin(), list.end());
+        Result r = zelto(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes, expected " << expected.size();
+    }
+
+    Args both = {"-c",
+                 "exec \"$0\" \"$@\" 2>&1",
+                 e2e::zelto_path(),
+                 "--output",
+                 "plain",
+                 "ads",
+                 "campaign",
+                 "update",
+                 "1000001",
+                 "--name",
+                 "Renamed"};
+    Result r = e2e::run_program("/bin/sh", both, {}, server.get());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Updated campaign 1000001.\nRenamed\t\t1000001\t", 0), 0u) << r.out;
+}
+
 TEST_F(FrameTest, StandardOutputThatRefusesWritesFailsTheRun) {
     server->put_object("act_1", {{"id", "act_1"}});
     server->put_object("11", {{"id", "11"}, {"name", "A"}});
