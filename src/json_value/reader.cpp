@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <istream>
 #include <memory>
 #include <set>
+#include <streambuf>
 #include <utility>
 #include <vector>
 
@@ -267,30 +269,138 @@ private:
 
 }  // namespace
 
-Read read(std::string_view text, const Policy& policy) {
-    // The JSON reader takes a NUL byte for the end of its input, so that
-    // "{...}\0<more>" would read as its first part. No JSON text holds a raw
-    // NUL (inside a text it is written \u0000): such a text is no JSON.
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        const std::size_t line_start = text.rfind('\n', nul);
-        const auto line = 1 + std::count(text.begin(), text.begin() + nul, '\n');
-        const std::size_t column =
-            nul - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
-        Read refused;
-        refused.reason = "parse error at line " + std::to_string(line) + ", column " +
-                         std::to_string(column) + ": unexpected NUL character";
-        return refused;
-    }
+namespace {
+
+// Where the first NUL byte of a text lies, counted in lines and columns.
+struct Nul {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    bool found = false;
+};
+
+// Finds the first NUL byte of `piece`, which follows text ending in `at`.
+void find_nul(std::string_view piece, Nul& at) {
+    const std::size_t nul = piece.find('\0');
+    const std::string_view before = piece.substr(0, nul);
+    const std::size_t last_line = before.rfind('\n');
+    at.line += static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    at.column =
+        last_line == std::string_view::npos ? at.column + before.size() : before.size() - last_line;
+    at.found = nul != std::string_view::npos;
+}
+
+// The JSON reader takes a NUL byte for the end of its input, so that
+// "{...}\0<more>" would read as its first part. No JSON text holds a raw
+// NUL (inside a text it is written \u0000): such a text is no JSON.
+Read nul_refusal(const Nul& at) {
+    Read refused;
+    refused.reason = "parse error at line " + std::to_string(at.line) + ", column " +
+                     std::to_string(at.column) + ": unexpected NUL character";
+    return refused;
+}
+
+template <class Input>
+Read read_input(Input&& input, const Policy& policy) {
     Reader reader(policy);
     bool parsed = false;
     try {
-        parsed = Json::sax_parse(text.begin(), text.end(), &reader);
+        parsed = Json::sax_parse(std::forward<Input>(input), &reader);
     } catch (const std::exception& e) {
         Read refused;
         refused.reason = reader_error_text(e);
         return refused;
     }
     return reader.finish(parsed);
+}
+
+}  // namespace
+
+Read read(std::string_view text, const Policy& policy) {
+    Nul nul;
+    find_nul(text, nul);
+    if (nul.found) return nul_refusal(nul);
+    return read_input(text, policy);
+}
+
+void Pieces::append(const char* data, std::size_t size) {
+    size_ += size;
+    while (size > 0) {
+        if (parts_.empty() || parts_.back().size() == kPieceBytes) {
+            parts_.emplace_back();
+            parts_.back().reserve(std::min(size, kPieceBytes));
+        }
+        std::string& last = parts_.back();
+        const std::size_t take = std::min(size, kPieceBytes - last.size());
+        // A piece that began small grows to its full size at most once.
+        if (last.size() + take > last.capacity()) last.reserve(kPieceBytes);
+        last.append(data, take);
+        data += take;
+        size -= take;
+    }
+}
+
+std::string Pieces::text() const {
+    std::string out;
+    out.reserve(size_);
+    for (const auto& part : parts_) out += part;
+    return out;
+}
+
+std::string Pieces::take_text() {
+    std::string out = parts_.size() == 1 ? std::move(parts_.front()) : text();
+    clear();
+    return out;
+}
+
+void Pieces::clear() {
+    std::vector<std::string>().swap(parts_);
+    size_ = 0;
+}
+
+// The pieces as the stream the JSON reader reads, one piece after the
+// other; with `give_up`, each piece is freed once the reading has left it.
+class PieceReader : public std::streambuf {
+public:
+    PieceReader(const Pieces& pieces, Pieces* owned) : pieces_(pieces), owned_(owned) {}
+
+protected:
+    int_type underflow() override {
+        if (owned_ && next_ > 0) std::string().swap(owned_->parts_[next_ - 1]);
+        while (next_ < pieces_.parts_.size() && pieces_.parts_[next_].empty()) ++next_;
+        if (next_ == pieces_.parts_.size()) return traits_type::eof();
+        const std::string& piece = pieces_.parts_[next_++];
+        char* begin = const_cast<char*>(piece.data());
+        setg(begin, begin, begin + piece.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    const Pieces& pieces_;
+    Pieces* owned_;
+    std::size_t next_ = 0;
+};
+
+namespace {
+
+Read read_pieces(const Pieces& text, Pieces* owned, const Policy& policy) {
+    Nul nul;
+    for (const auto& piece : text.parts()) {
+        find_nul(piece, nul);
+        if (nul.found) return nul_refusal(nul);
+    }
+    PieceReader buffer(text, owned);
+    std::istream stream(&buffer);
+    return read_input(stream, policy);
+}
+
+}  // namespace
+
+Read read(const Pieces& text, const Policy& policy) { return read_pieces(text, nullptr, policy); }
+
+Read read(Pieces&& text, const Policy& policy) {
+    Read got = read_pieces(text, &text, policy);
+    text.clear();
+    return got;
 }
 
 namespace {

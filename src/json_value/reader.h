@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +65,39 @@ struct Read {
 };
 
 Read read(std::string_view text, const Policy& policy);
+
+// A text held in pieces of at most kPieceBytes, as an answer arrives, so
+// that a reading can give up each piece once it has passed it: the text and
+// the values built from it are then not held whole side by side.
+class Pieces {
+public:
+    static constexpr std::size_t kPieceBytes = 1u << 20;
+
+    Pieces() = default;
+    explicit Pieces(std::string_view text) { append(text.data(), text.size()); }
+
+    void append(const char* data, std::size_t size);
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The whole text in one string, and the same taken out of the pieces
+    // (without a copy when there is one piece).
+    std::string text() const;
+    std::string take_text();
+    const std::vector<std::string>& parts() const { return parts_; }
+    // Frees every piece.
+    void clear();
+
+private:
+    friend class PieceReader;
+    std::vector<std::string> parts_;
+    std::size_t size_ = 0;
+};
+
+// Reads `text` like read() above; the overload that takes the pieces gives
+// up each one, freeing it, once the reading has passed it, and leaves
+// `text` empty.
+Read read(const Pieces& text, const Policy& policy);
+Read read(Pieces&& text, const Policy& policy);
 
 // Every occurrence of `secret` in `text`, as it is or percent-encoded (any of
 // its bytes written %XX, in either case), replaced by "***", in linear time

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "json_value/reader.h"
 
@@ -30,8 +31,9 @@ using ReadAnswer = json_value::Read;
 // against `hold`); without it only the top-level "error" member is built and
 // the rest is skipped. Every text (values and keys) inside the "error" member
 // has `secret` blanked out.
-inline ReadAnswer read_answer(std::string_view text, bool keep_all, Hold& hold,
-                              std::string_view secret) {
+// The text is a string, or an answer's pieces (given up as they are read
+// when they are handed over).
+inline json_value::Policy answer_policy(bool keep_all, Hold& hold, std::string_view secret) {
     json_value::Policy policy;
     policy.numbers = json_value::Numbers::Keep;
     policy.keep_all = keep_all;
@@ -39,7 +41,11 @@ inline ReadAnswer read_answer(std::string_view text, bool keep_all, Hold& hold,
     policy.hold = &hold;
     policy.secret = secret;
     policy.max_error_bytes = kMaxRefusalBytes;
-    return json_value::read(text, policy);
+    return policy;
+}
+template <class Text>
+ReadAnswer read_answer(Text&& text, bool keep_all, Hold& hold, std::string_view secret) {
+    return json_value::read(std::forward<Text>(text), answer_policy(keep_all, hold, secret));
 }
 
 }  // namespace trellan_business

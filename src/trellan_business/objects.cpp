@@ -70,8 +70,9 @@ Session& Object::session() const { return session_ ? *session_ : current_session
 
 Object& Object::api_get(const Fields& fields, const Params& params) {
     Response response = session().request("GET", {id_}, with_fields(fields, params));
-    Json body = Session::parse(response);
-    if (!body.is_object()) unreadable(response.status, "not an object", std::move(body));
+    const int status = response.status;
+    Json body = Session::parse(std::move(response));
+    if (!body.is_object()) unreadable(status, "not an object", std::move(body));
     data_ = std::move(body);
     return *this;
 }
@@ -91,8 +92,9 @@ Cursor Object::edge(const std::string& edge, const Fields& fields, const Params&
 Object Object::create_on(const std::string& edge, const Params& params) const {
     Session& s = session();
     Response response = s.request("POST", {id_, edge}, params);
-    Json body = Session::parse(response);
-    if (!body.is_object()) unreadable(response.status, "not an object", std::move(body));
+    const int status = response.status;
+    Json body = Session::parse(std::move(response));
+    if (!body.is_object()) unreadable(status, "not an object", std::move(body));
     std::string id = body.contains("id") ? id_text(body["id"]) : "";
     return Object(std::move(id), std::move(body), &s);
 }
@@ -153,14 +155,15 @@ bool Cursor::fetch() {
     if (walked_bytes_ > kMaxWalkBytes)
         throw AnswerLimitError("the pages of one list come to more than " +
                                std::to_string(kMaxWalkBytes >> 20) + " MB");
-    Json body = Session::parse(response, &hold_);
-    std::string().swap(response.body);  // the text is no longer needed
+    const int status = response.status;
+    // The answer's text is given up while it is read.
+    Json body = Session::parse(std::move(response), &hold_);
     if (!body.is_object() || !body.contains("data") || !body["data"].is_array())
-        unreadable(response.status, "no list of objects", std::move(body));
+        unreadable(status, "no list of objects", std::move(body));
 
     for (const auto& item : body["data"])
         if (!item.is_object())
-            unreadable(response.status, "an entry of the list is no object", std::move(body));
+            unreadable(status, "an entry of the list is no object", std::move(body));
     page_ = std::move(body["data"].get_ref<Json::array_t&>());
     page_session_ = &session;
     index_ = 0;

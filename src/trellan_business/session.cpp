@@ -188,7 +188,7 @@ void global_init() {
 constexpr std::size_t kMaxAnswerBytes = 256u << 20;
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
+    auto* body = static_cast<json_value::Pieces*>(user);
     if (body->size() + size * count > kMaxAnswerBytes) return 0;
     body->append(data, size * count);
     return size * count;
@@ -384,14 +384,6 @@ struct Session::Impl {
         if (!impl->interim) impl->mark_sent();
         if (line.empty()) {
             impl->headers_done = true;
-            // The body is held whole: room for the length it announces (up
-            // to what an answer may hold) saves the copies of a growing text.
-            curl_off_t length = -1;
-            if (!impl->interim &&
-                curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-                    CURLE_OK &&
-                length > 0 && static_cast<std::size_t>(length) <= kMaxAnswerBytes)
-                impl->current.body.reserve(static_cast<std::size_t>(length));
         } else if (line.rfind("HTTP/", 0) == 0) {
             // A new status line (after a 100 Continue, say) starts afresh.
             impl->headers_done = false;
@@ -752,10 +744,11 @@ void check_read(const Response& response, const ReadAnswer& read, bool walk) {
 
 }  // namespace
 
-Json Session::parse(const Response& response, Hold* hold) {
+Json Session::parse(Response response, Hold* hold) {
     const bool data = success(response.status);
     Hold own;
-    ReadAnswer read = read_answer(response.body, data, hold ? *hold : own, response.secret);
+    ReadAnswer read =
+        read_answer(std::move(response.body), data, hold ? *hold : own, response.secret);
     check_read(response, read, hold != nullptr);
     if (!data || read.error) refuse(response, read);
     if (read.outcome != ReadAnswer::Outcome::Json)
@@ -779,7 +772,7 @@ Session::RawResponse Session::call(const std::string& method,
     }
     if (read.outcome == ReadAnswer::Outcome::ErrorTooLarge) check_read(response, read, false);
     if (read.outcome == ReadAnswer::Outcome::Json && read.error) refuse(response, read);
-    return RawResponse{std::move(response.body), response.status};
+    return RawResponse{response.body.take_text(), response.status};
 }
 
 }  // namespace trellan_business

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_value/reader.h"
+
 namespace trellan_business {
 
 using Json = nlohmann::ordered_json;
@@ -26,10 +28,10 @@ struct SessionSettings {
 
 struct Response {
     int status = 0;
-    std::string body;
-    std::string reason;     // the reason phrase of the status line (may be empty)
-    long retry_after = -1;  // seconds of a Retry-After header, -1 when absent
-    std::string secret;     // blanked out of every text read from a refusal
+    json_value::Pieces body;  // as it came, in pieces (see json_value::Pieces)
+    std::string reason;       // the reason phrase of the status line (may be empty)
+    long retry_after = -1;    // seconds of a Retry-After header, -1 when absent
+    std::string secret;       // blanked out of every text read from a refusal
 };
 
 struct Hold;
@@ -70,7 +72,8 @@ public:
     // deeply is refused as unreadable; one whose values would hold more than
     // `hold` allows (a fresh hold per answer when none is given) raises
     // AnswerLimitError.
-    static Json parse(const Response& response, Hold* hold = nullptr);
+    // The answer's text is given up piece by piece while it is read.
+    static Json parse(Response response, Hold* hold = nullptr);
 
     // The session's raw request, as the SDK offers it to insights: the body
     // of a GET as text; refusals raise TrellanRequestError.

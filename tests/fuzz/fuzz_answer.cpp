@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tb::Response response;
     response.status = kStatuses[data[0] % (sizeof kStatuses / sizeof *kStatuses)];
     response.secret = kTokens[data[1] % (sizeof kTokens / sizeof *kTokens)];
-    response.body.assign(reinterpret_cast<const char*>(data) + 2, size - 2);
+    response.body.append(reinterpret_cast<const char*>(data) + 2, size - 2);
     try {
         print(tb::Session::parse(response));
     } catch (const tb::TrellanRequestError& e) {

@@ -5,7 +5,9 @@
 #include "json_value/whole_number.h"
 #include "trellan_business/session.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -232,6 +234,47 @@ TEST(ReadAnswer, TheSecretIsBlankedInTheErrorMemberOnly) {
     EXPECT_EQ(answer.error->dump(), R"({"message":"a ***","***":["***!",{"k":"x***x"}]})");
     EXPECT_EQ(read(text, false, "secret").error->dump(), answer.error->dump());
     EXPECT_EQ(read(R"({"error": "\u002a"})", false, "*").error->dump(), R"("***")");
+}
+
+// An answer arrives in pieces and is read from them, each given up once it
+// is read. Whatever lies across the pieces' bounds (a text, a number, a NUL
+// byte, a fault) reads as the same text read whole.
+TEST(ReadAnswer, PiecesReadLikeTheWholeText) {
+    const std::size_t piece = json_value::Pieces::kPieceBytes;
+    // Members whose texts and numbers fall across the bounds of the pieces,
+    // followed by `tail`.
+    auto answer = [&](const std::string& tail) {
+        std::string text = R"({"data": [)";
+        for (int i = 0; text.size() < 3 * piece; ++i)
+            text += R"({"name": "Campaign )" + std::to_string(i) + R"(", "n": )" +
+                    std::to_string(1000003 * i) + "},\n";
+        return text + tail;
+    };
+    const std::string nul(1, '\0');
+    for (const std::string& text :
+         {answer(R"({"last": 18446744073709551616}]})"), answer("{}]"), answer("{} ]}" + nul),
+          answer("{\"n\": 1.5e999}]}"), answer(R"({"bad": "\x01"}]})")}) {
+        tb::Hold whole_hold;
+        tb::ReadAnswer whole = tb::read_answer(std::string_view(text), true, whole_hold, "");
+        json_value::Pieces pieces;
+        // Fed as a transfer would, in uneven chunks.
+        for (std::size_t at = 0; at < text.size(); at += 16381)
+            pieces.append(text.data() + at, std::min<std::size_t>(16381, text.size() - at));
+        ASSERT_EQ(pieces.size(), text.size());
+        ASSERT_GT(pieces.parts().size(), 3u);
+        EXPECT_EQ(pieces.text(), text);
+        tb::Hold kept_hold;
+        tb::ReadAnswer kept = tb::read_answer(pieces, true, kept_hold, "");
+        tb::Hold given_hold;
+        tb::ReadAnswer given = tb::read_answer(std::move(pieces), true, given_hold, "");
+        EXPECT_TRUE(pieces.empty());
+        for (const auto* read : {&kept, &given}) {
+            EXPECT_EQ(read->outcome, whole.outcome);
+            EXPECT_EQ(read->reason, whole.reason);
+            EXPECT_TRUE(read->value == whole.value);
+        }
+        EXPECT_EQ(given_hold.used, whole_hold.used);
+    }
 }
 
 }  // namespace
