@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(g++ cmake make pkg-config clang-format nlohmann-json3-dev libicu-dev libcurl4-openssl-dev
-          libssl-dev googletest libgtest-dev ca-certificates)
+packages=(g++ cmake make pkg-config clang-format clang-tidy nlohmann-json3-dev libicu-dev
+          libcurl4-openssl-dev libssl-dev googletest libgtest-dev ca-certificates)
 # The benchmarks also need hyperfine, curl, GNU time and strace.
 [ "${1:-}" = "--bench" ] && packages+=(hyperfine curl time python3 strace)
 # The fuzz targets need clang and its libFuzzer runtime.

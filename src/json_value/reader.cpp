@@ -347,7 +347,17 @@ std::string Pieces::text() const {
 }
 
 std::string Pieces::take_text() {
-    std::string out = parts_.size() == 1 ? std::move(parts_.front()) : text();
+    std::string out;
+    if (parts_.size() == 1) {
+        out = std::move(parts_.front());
+    } else {
+        // Each piece is freed once copied: the text is not held twice.
+        out.reserve(size_);
+        for (auto& part : parts_) {
+            out += part;
+            std::string().swap(part);
+        }
+    }
     clear();
     return out;
 }

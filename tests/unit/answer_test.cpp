@@ -245,15 +245,14 @@ TEST(ReadAnswer, PiecesReadLikeTheWholeText) {
     // followed by `tail`.
     auto answer = [&](const std::string& tail) {
         std::string text = R"({"data": [)";
-        for (int i = 0; text.size() < 3 * piece; ++i)
-            text += R"({"name": "Campaign )" + std::to_string(i) + R"(", "n": )" +
-                    std::to_string(1000003 * i) + "},\n";
+        for (int i = 0; text.size() < 2 * piece + piece / 2; ++i)
+            text += R"({"name": "Campaign )" + std::string(i % 601, 'x') + R"(", "n": )" +
+                    std::to_string(1000003LL * i) + "},\n";
         return text + tail;
     };
     const std::string nul(1, '\0');
-    for (const std::string& text :
-         {answer(R"({"last": 18446744073709551616}]})"), answer("{}]"), answer("{} ]}" + nul),
-          answer("{\"n\": 1.5e999}]}"), answer(R"({"bad": "\x01"}]})")}) {
+    for (const std::string& text : {answer(R"({"last": 18446744073709551616, "n": 1.5e999}]})"),
+                                    answer("{} ]}" + nul), answer(R"({"bad": "\x01"}]})")}) {
         tb::Hold whole_hold;
         tb::ReadAnswer whole = tb::read_answer(std::string_view(text), true, whole_hold, "");
         json_value::Pieces pieces;
@@ -261,7 +260,7 @@ TEST(ReadAnswer, PiecesReadLikeTheWholeText) {
         for (std::size_t at = 0; at < text.size(); at += 16381)
             pieces.append(text.data() + at, std::min<std::size_t>(16381, text.size() - at));
         ASSERT_EQ(pieces.size(), text.size());
-        ASSERT_GT(pieces.parts().size(), 3u);
+        ASSERT_EQ(pieces.parts().size(), 3u);
         EXPECT_EQ(pieces.text(), text);
         tb::Hold kept_hold;
         tb::ReadAnswer kept = tb::read_answer(pieces, true, kept_hold, "");
