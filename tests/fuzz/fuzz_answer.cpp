@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const tb::AnswerLimitError&) {
     }
-    (void)json_value::blank(response.body, response.secret);
+    (void)json_value::blank(response.body.text(), response.secret);
     return 0;
 }
