@@ -368,7 +368,8 @@ void Pieces::clear() {
 }
 
 // The pieces as the stream the JSON reader reads, one piece after the
-// other; with `give_up`, each piece is freed once the reading has left it.
+// other; with `owned` (the same pieces, handed over), each piece is freed
+// once the reading has left it.
 class PieceReader : public std::streambuf {
 public:
     PieceReader(const Pieces& pieces, Pieces* owned) : pieces_(pieces), owned_(owned) {}

@@ -73,9 +73,6 @@ class Pieces {
 public:
     static constexpr std::size_t kPieceBytes = 1u << 20;
 
-    Pieces() = default;
-    explicit Pieces(std::string_view text) { append(text.data(), text.size()); }
-
     void append(const char* data, std::size_t size);
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

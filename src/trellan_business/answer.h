@@ -30,9 +30,8 @@ using ReadAnswer = json_value::Read;
 // Reads `text` once. With `keep_all` the whole value is built (and counted
 // against `hold`); without it only the top-level "error" member is built and
 // the rest is skipped. Every text (values and keys) inside the "error" member
-// has `secret` blanked out.
-// The text is a string, or an answer's pieces (given up as they are read
-// when they are handed over).
+// has `secret` blanked out. The text is a string, or an answer's pieces
+// (given up as they are read when they are handed over).
 inline json_value::Policy answer_policy(bool keep_all, Hold& hold, std::string_view secret) {
     json_value::Policy policy;
     policy.numbers = json_value::Numbers::Keep;

@@ -139,13 +139,15 @@ bool Cursor::advance() {
     // The page gives its objects away: one walk holds each object once.
     Json& item = page_[index_++];
     std::string id = item.contains("id") ? id_text(item["id"]) : "";
-    current_ = Object(std::move(id), std::move(item), page_session_);
+    current_ = Object(std::move(id), std::move(item), session_);
     return true;
 }
 
 bool Cursor::fetch() {
     if (last_page_) return false;
-    Session& session = session_ ? *session_ : current_session();
+    // The run's session, taken once: the objects of the pages keep it.
+    if (!session_) session_ = &current_session();
+    Session& session = *session_;
     Params params = params_;
     if (after_) params["after"] = *after_;
     Response response = session.request("GET", segments_, params);
@@ -165,7 +167,6 @@ bool Cursor::fetch() {
         if (!item.is_object())
             unreadable(status, "an entry of the list is no object", std::move(body));
     page_ = std::move(body["data"].get_ref<Json::array_t&>());
-    page_session_ = &session;
     index_ = 0;
 
     // The next page is the same request with the cursor; the `next` URL

@@ -103,7 +103,6 @@ private:
     std::vector<std::string> segments_;
     Params params_;
     std::vector<Json> page_;  // the objects of the page being walked
-    Session* page_session_ = nullptr;
     std::size_t index_ = 0;
     std::optional<std::string> after_;
     std::set<std::string> seen_;  // cursors already followed

@@ -152,8 +152,6 @@ BaseUrl parsed_base_url(const std::string& text) {
     };
     if (part(CURLUPART_USER) || part(CURLUPART_PASSWORD))
         throw InvalidSettingError("ZELTO_API_URL must not hold a user name or password.");
-    if (part(CURLUPART_QUERY) || part(CURLUPART_FRAGMENT))
-        throw InvalidSettingError("ZELTO_API_URL must not hold a query or a fragment.");
     const std::string scheme = lower(part(CURLUPART_SCHEME).value_or(""));
     std::string host = part(CURLUPART_HOST).value_or("");
     BaseUrl base;
