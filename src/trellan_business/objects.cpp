@@ -126,9 +126,8 @@ Cursor::iterator Cursor::begin() {
 
 std::vector<Json> Cursor::records() {
     std::vector<Json> out;
-    if (started_) return out;  // a cursor is walked once
-    started_ = true;
-    while (advance()) out.push_back(current_.take_data());
+    // The walk of begin(), each record taken out of the current object.
+    for (iterator it = begin(); it != end(); ++it) out.push_back(current_.take_data());
     return out;
 }
 
